@@ -1,0 +1,186 @@
+#include "preprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Substituted(std::string text, const std::vector<UserTypeRow>& grid) {
+  SubstituteUserTypes(text, grid);
+  return text;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+class UserTypesFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kestrom-types-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST(UserTypeTable, RebuildTrimsSkipsBlankRowsAndNumbersByNonBlankRows) {
+  LoadUserTypes({{" A\t", ""}, {"  ", "TIgnored"}, {"B", "  TB  "}, {"", ""}, {"\x01" "C\x1f", "TC"}});
+  ASSERT_EQ(UserTypeCount, 3);
+  EXPECT_EQ(UserTypes[0].CName, "A");
+  EXPECT_EQ(UserTypes[0].PascalName, "A");  // empty Pascal cell takes the C name
+  EXPECT_EQ(UserTypes[1].CName, "B");
+  EXPECT_EQ(UserTypes[1].PascalName, "TB");
+  EXPECT_EQ(UserTypes[2].CName, "C");
+  EXPECT_EQ(UserTypes[2].PascalName, "TC");
+}
+
+TEST(UserTypeTable, KeepsAtMost256EntriesAndDuplicatesAreNotMerged) {
+  std::vector<UserTypeRow> grid;
+  for (int i = 0; i < 300; ++i) grid.push_back({"T" + std::to_string(i), ""});
+  grid[1] = {"T0", "Second"};
+  LoadUserTypes(grid);
+  ASSERT_EQ(UserTypeCount, 256);
+  EXPECT_EQ(UserTypes[1].PascalName, "Second");
+  EXPECT_EQ(UserTypes[255].CName, "T255");
+  // Row 256 and later are not known: neither substituted nor resolved.
+  EXPECT_EQ(Substituted("T255 T256", grid), "UserDefined256 T256");
+  // The first of two equal C names takes every occurrence.
+  EXPECT_EQ(Substituted("T0", grid), "UserDefined1");
+
+  LoadUserTypes({});
+  EXPECT_EQ(UserTypeCount, 0);
+}
+
+TEST(UserTypeSubstitution, WholeWordsCaseSensitive) {
+  const std::vector<UserTypeRow> grid = {{"MyType", "TMyType"}};
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"MyType x;", "UserDefined1 x;"},
+      {"MyTypes aMyType MyType2 mytype _MyType", "MyTypes aMyType MyType2 mytype _MyType"},
+      {"MyType,MyType", "UserDefined1,UserDefined1"},
+      {"f(MyType*p)\r\nMyType", "f(UserDefined1*p)\r\nUserDefined1"},
+      {"\"MyType\" /* MyType */", "\"UserDefined1\" /* UserDefined1 */"},
+      {"1MyType MyType\xe9MyType", "1MyType UserDefined1\xe9UserDefined1"},
+      {"", ""},
+      {"+-*/ ;", "+-*/ ;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Substituted(c.in, grid), c.out) << c.in;
+
+  // Names longer and shorter than the placeholder, side by side and at the end.
+  EXPECT_EQ(Substituted("A,A", {{"A", ""}}), "UserDefined1,UserDefined1");
+  EXPECT_EQ(Substituted("AVeryLongTypeNameIndeed,AVeryLongTypeNameIndeed",
+                        {{"AVeryLongTypeNameIndeed", ""}}),
+            "UserDefined1,UserDefined1");
+}
+
+TEST(UserTypeSubstitution, EntriesApplyInOrderAndNeverMatchInnerBlanks) {
+  // A later entry sees the placeholders of the earlier ones.
+  EXPECT_EQ(Substituted("A B", {{"A", ""}, {"UserDefined1", ""}, {"B", ""}}),
+            "UserDefined2 UserDefined3");
+  EXPECT_EQ(Substituted("unsigned int x; int y;", {{"unsigned int", "Cardinal"}}),
+            "unsigned int x; int y;");
+  EXPECT_EQ(Substituted("int y;", {{"int", "Longint"}}), "UserDefined1 y;");
+}
+
+TEST(UserTypeSubstitution, ScanNextWordAndReplaceSpan) {
+  std::size_t pos = 1;
+  std::string word;
+  ScanNextWord("  ab_1+c", pos, word);
+  EXPECT_EQ(word, "ab_1");
+  EXPECT_EQ(pos, 7u);
+  ScanNextWord("  ab_1+c", pos, word);
+  EXPECT_EQ(word, "c");
+  EXPECT_EQ(pos, 9u);
+  ScanNextWord("  ab_1+c", pos, word);
+  EXPECT_EQ(word, "");
+  EXPECT_EQ(pos, 9u);
+
+  std::string t = "abcdef";
+  ReplaceSpan(t, "XYZW", 2, 3);
+  EXPECT_EQ(t, "aXYZWdef");
+  ReplaceSpan(t, "", 1, 8);
+  EXPECT_EQ(t, "");
+}
+
+TEST(UserTypeToken, PlaceholderTurnsBackIntoPascalName) {
+  LoadUserTypes({{"MyType", "TMyType"}, {"MyRec", "PMyRec"}});
+  struct Case {
+    const char* lexeme;
+    const char* text;
+  } cases[] = {
+      {"UserDefined1", "TMyType"},
+      {"UserDefined2", "PMyRec"},
+      // No entry behind the number: the placeholder stays as written.
+      {"UserDefined0", "UserDefined0"},
+      {"UserDefined3", "UserDefined3"},
+      {"UserDefined", "UserDefined"},
+      {"UserDefined99999999999999999999", "UserDefined99999999999999999999"},
+      {"UserDefined-1", "UserDefined-1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UserTypeText(c.lexeme), c.text) << c.lexeme;
+}
+
+TEST_F(UserTypesFile, RoundTrip) {
+  const fs::path f = dir_ / "types.txt";
+  WriteUserTypesFile(f.string(), {{" A ", ""}, {"", "lost"}, {"B", "TB"}, {"  ", "  "}});
+  EXPECT_EQ(ReadAll(f), "A\r\nA\r\nB\r\nTB\r\n");
+  const std::vector<UserTypeRow> back = ReadUserTypesFile(f.string());
+  EXPECT_EQ(back, (std::vector<UserTypeRow>{{"A", "A"}, {"B", "TB"}}));
+  LoadUserTypes(back);
+  EXPECT_EQ(UserTypeCount, 2);
+  EXPECT_EQ(UserTypes[1].PascalName, "TB");
+
+  // A grid with only blank C cells saves an empty file.
+  WriteUserTypesFile(f.string(), {{"", "x"}});
+  EXPECT_EQ(ReadAll(f), "");
+  EXPECT_TRUE(ReadUserTypesFile(f.string()).empty());
+  // No temporary file is left beside the target.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(UserTypesFile, ReadingKeepsCellsAsWritten) {
+  const fs::path f = dir_ / "odd.txt";
+  WriteAll(f, "A\r\n TA \nB\r\n\r\nC");
+  EXPECT_EQ(ReadUserTypesFile(f.string()),
+            (std::vector<UserTypeRow>{{"A", " TA "}, {"B", ""}, {"C", ""}}));
+  WriteAll(f, "X\r\nTX\r\nY\r\n");
+  EXPECT_EQ(ReadUserTypesFile(f.string()), (std::vector<UserTypeRow>{{"X", "TX"}, {"Y", ""}}));
+}
+
+TEST_F(UserTypesFile, FailuresLoseNothing) {
+  EXPECT_THROW(ReadUserTypesFile((dir_ / "missing.txt").string()), std::runtime_error);
+  EXPECT_THROW(ReadUserTypesFile(dir_.string()), std::runtime_error);
+
+  const fs::path f = dir_ / "keep.txt";
+  WriteAll(f, "old\r\n");
+  // A target in a folder that does not exist cannot be written; the old file
+  // elsewhere is untouched and nothing is left behind.
+  EXPECT_THROW(WriteUserTypesFile((dir_ / "no" / "such.txt").string(), {{"A", ""}}),
+               std::runtime_error);
+  // Writing over a folder fails at the rename: the folder stays, no temporary remains.
+  fs::create_directories(dir_ / "sub" / "inner");
+  EXPECT_THROW(WriteUserTypesFile((dir_ / "sub").string(), {{"A", ""}}), std::runtime_error);
+  EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
+  EXPECT_EQ(ReadAll(f), "old\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}

@@ -1,0 +1,155 @@
+#include "preprocess.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::array<UserTypeEntry, MaxUserTypes> UserTypes;
+int UserTypeCount = 0;
+
+namespace {
+
+bool IsIdentChar(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         c == '_';
+}
+
+std::string SystemMessage(int err) { return std::system_category().message(err); }
+
+}  // namespace
+
+std::string TrimCell(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+UserTypeRow NormaliseRow(const UserTypeRow& row) {
+  UserTypeRow r{TrimCell(row.first), TrimCell(row.second)};
+  if (r.second.empty()) r.second = r.first;
+  return r;
+}
+
+void LoadUserTypes(const std::vector<UserTypeRow>& grid) {
+  UserTypeCount = 0;
+  for (const UserTypeRow& row : grid) {
+    UserTypeRow r = NormaliseRow(row);
+    if (r.first.empty() || UserTypeCount == MaxUserTypes) continue;
+    UserTypes[UserTypeCount++] = UserTypeEntry{std::move(r.first), std::move(r.second)};
+  }
+}
+
+void ScanNextWord(std::string_view text, std::size_t& position, std::string& word) {
+  word.clear();
+  std::size_t i = position == 0 ? 0 : position - 1;  // 0-based
+  while (i < text.size() && !IsIdentChar(static_cast<unsigned char>(text[i]))) ++i;
+  std::size_t start = i;
+  while (i < text.size() && IsIdentChar(static_cast<unsigned char>(text[i]))) ++i;
+  word.assign(text.substr(start, i - start));
+  position = i + 1;
+}
+
+void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first,
+                 std::size_t last) {
+  std::string result(text.substr(0, first - 1));
+  result.append(newText);
+  if (last < text.size()) result.append(text, last, std::string::npos);
+  text = std::move(result);
+}
+
+std::string UserTypePlaceholder(int n) {
+  return std::string(UserTypePrefix) + std::to_string(n);
+}
+
+void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid) {
+  LoadUserTypes(grid);
+  std::string word;
+  for (int n = 1; n <= UserTypeCount; ++n) {
+    const std::string& cName = UserTypes[n - 1].CName;
+    const std::string placeholder = UserTypePlaceholder(n);
+    std::size_t position = 1;
+    while (position <= text.size()) {
+      ScanNextWord(text, position, word);
+      if (word.empty()) break;
+      if (word == cName) {
+        ReplaceSpan(text, placeholder, position - word.size(), position - 1);
+        position = position + placeholder.size() - word.size();
+      }
+    }
+  }
+}
+
+std::string UserTypeText(std::string_view lexeme) {
+  if (lexeme.size() <= UserTypePrefix.size() || lexeme.substr(0, UserTypePrefix.size()) != UserTypePrefix)
+    return std::string(lexeme);
+  std::string_view digits = lexeme.substr(UserTypePrefix.size());
+  int n = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size() || n < 1 || n > UserTypeCount)
+    return std::string(lexeme);
+  return UserTypes[n - 1].PascalName;
+}
+
+std::vector<UserTypeRow> ReadUserTypesFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open file \"" + fileName + "\": " + SystemMessage(errno));
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("Cannot read file \"" + fileName + "\"");
+
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    std::size_t lf = data.find('\n', start);
+    std::size_t end = lf == std::string::npos ? data.size() : lf;
+    std::size_t textEnd = end > start && data[end - 1] == '\r' ? end - 1 : end;
+    lines.emplace_back(data, start, textEnd - start);
+    start = lf == std::string::npos ? data.size() : lf + 1;
+  }
+  std::vector<UserTypeRow> rows;
+  for (std::size_t i = 0; i < lines.size(); i += 2)
+    rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
+  return rows;
+}
+
+void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid) {
+  std::string data;
+  for (const UserTypeRow& row : grid) {
+    UserTypeRow r = NormaliseRow(row);
+    if (r.first.empty()) continue;
+    data += r.first + "\r\n" + r.second + "\r\n";
+  }
+
+  // The temporary file sits in the target's folder so that the rename never
+  // crosses file systems.
+  std::string tmpl = fileName + ".XXXXXX";
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) throw std::runtime_error("Cannot create file \"" + fileName + "\": " + SystemMessage(errno));
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      throw std::runtime_error("Cannot write file \"" + fileName + "\": " + SystemMessage(err));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::fchmod(fd, 0644);
+  if (::close(fd) != 0 || std::rename(tmpl.c_str(), fileName.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    throw std::runtime_error("Cannot write file \"" + fileName + "\": " + SystemMessage(err));
+  }
+}

@@ -1,0 +1,73 @@
+// User type table and the substitution of user type names by placeholders.
+//
+// The C grammar knows only C's own type names. Names that a text takes from
+// elsewhere are listed by the user with a Pascal name each; before a parse
+// every whole-word occurrence of such a name becomes "UserDefined<n>", which
+// the scanner reads as the user type token and the reduce action turns back
+// into entry n's Pascal name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// One row of the User types grid: (C type name cell, Pascal type name cell).
+using UserTypeRow = std::pair<std::string, std::string>;
+
+struct UserTypeEntry {
+  std::string CName;
+  std::string PascalName;
+};
+
+inline constexpr int MaxUserTypes = 256;
+inline constexpr std::string_view UserTypePrefix = "UserDefined";
+
+// Entries 1..UserTypeCount are the table (UserTypes[n - 1] is entry n).
+// Entries above the count keep what an earlier rebuild left and are not read.
+extern std::array<UserTypeEntry, MaxUserTypes> UserTypes;
+extern int UserTypeCount;
+
+// Removes leading and trailing characters with a code of 32 or less.
+std::string TrimCell(std::string_view s);
+
+// A grid row as the table and the file see it: both cells trimmed, an empty
+// Pascal name taking the C name. The C name is empty for a row to skip.
+UserTypeRow NormaliseRow(const UserTypeRow& row);
+
+// Rebuilds UserTypes and UserTypeCount from the grid's rows, in order.
+void LoadUserTypes(const std::vector<UserTypeRow>& grid);
+
+// Finds the next word (maximal run of 0-9, A-Z, a-z, _) at or after the
+// 1-based position. Leaves position just after the word; word is empty and
+// position one past the end when no word is left.
+void ScanNextWord(std::string_view text, std::size_t& position, std::string& word);
+
+// text := characters before first + newText + characters after last
+// (first and last 1-based, inclusive).
+void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first,
+                 std::size_t last);
+
+// LoadUserTypes, then replaces every whole-word, case-sensitive occurrence of
+// each entry's C name by its placeholder, entry after entry.
+void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid);
+
+// The placeholder text of entry n: "UserDefined" + n.
+std::string UserTypePlaceholder(int n);
+
+// The Pascal text for a user type token: entry n's Pascal name when the
+// lexeme is "UserDefined" + n with n in 1..UserTypeCount; otherwise (no
+// digits, 0, a number above the count, too many digits) the lexeme unchanged.
+std::string UserTypeText(std::string_view lexeme);
+
+// The user types file: one pair of lines per type (C name, Pascal name).
+// Reads the whole file or throws std::runtime_error naming it; lines end in
+// LF or CR LF; an odd last line gives an empty Pascal name.
+std::vector<UserTypeRow> ReadUserTypesFile(const std::string& fileName);
+
+// Writes every row with a non-blank C cell as two CR LF lines (trimmed, an
+// empty Pascal name taking the C name). The file is written through a
+// temporary file beside it and renamed into place: all or nothing.
+void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid);
