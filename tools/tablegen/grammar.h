@@ -11,18 +11,20 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "YaccTableWriter.h"
+#include "tablegen.h"
+
 namespace tablegen {
 
 // A fault in a grammar file or a conflict the grammar does not expect.
-class GrammarError : public std::runtime_error {
+class GrammarError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // ---------------------------------------------------------------- as read
@@ -128,34 +130,16 @@ using Lookaheads = std::vector<std::vector<TerminalSet>>;
 
 // ---------------------------------------------------------------- table
 
-enum class ActionKind { Shift, Reduce, Accept };
-
-struct Action {
-    int32_t token = 0;       // terminal's token number
-    ActionKind kind = ActionKind::Shift;
-    int operand = 0;         // state to enter, or production to reduce by
-};
-
-struct Goto {
-    int32_t symbol = 0;      // 0x4000 + n
-    int state = 0;
-};
-
-struct Row {
-    std::vector<Action> actions;   // by token number
-    std::vector<Goto> gotos;       // by nonterminal number
-};
-
 struct ResolvedConflict {
     int state = 0;
-    int terminal = 0;        // symbol index
+    std::string terminal;    // the symbol's name
     int reduceProduction = 0;
     std::vector<int> shiftProductions;
 };
 
 struct ParserTable {
-    std::vector<Row> rows;                      // one a state, state order
-    std::vector<std::pair<int, int32_t>> productions;   // (rhs length, lhs symbol)
+    // Rows in state order: actions by token number, gotos by nonterminal.
+    YaccTableDescription description;
     std::vector<ResolvedConflict> conflicts;    // the expected ones, resolved to shift
 };
 
@@ -200,8 +184,8 @@ TableCounts CountTable(const ParserTable& table);
 // The phases in order over a grammar file's text.
 ParserTable BuildParserTable(const std::string& text, const std::string& fileName);
 
-// `tablegen grammar <grammar file> <out.llr>`: returns the exit status;
-// reports go to the streams given.
-int RunGrammarCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `tablegen grammar <grammar file> <out.llr>` (argv[0] is "grammar"):
+// writes the table and prints its figures; returns the exit status.
+int RunGrammar(int argc, char** argv);
 
 }  // namespace tablegen

@@ -227,7 +227,7 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
 {
     ParserTable table;
     for (const Production& p : g.productions)
-        table.productions.emplace_back(int(p.rhs.size()), g.symbols[p.lhs].tableSymbol);
+        table.description.productions.push_back({int32_t(p.rhs.size()), g.symbols[p.lhs].tableSymbol});
 
     const int end = g.productions[0].rhs[1];
     std::vector<bool> expectedSeen(g.expected.size(), false);
@@ -239,12 +239,12 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
         // Per terminal: the shift target (or -1) and the productions to reduce.
         std::vector<int> shift(g.terminalCount, -1);
         std::vector<std::vector<int>> reduce(g.terminalCount);
-        Row row;
+        YaccRow row;
         for (auto [symbol, target] : state.transitions) {
             if (g.IsTerminal(symbol))
                 shift[symbol] = target;
             else
-                row.gotos.push_back({g.symbols[symbol].tableSymbol, target});
+                row.gotos.push_back({g.symbols[symbol].tableSymbol, uint32_t(target)});
         }
         for (size_t k = 0; k < state.completed.size(); ++k)
             for (int t = 0; t < g.terminalCount; ++t)
@@ -283,7 +283,7 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
                     }
                 }
                 if (expected) {
-                    table.conflicts.push_back({int(s), t, reduce[t][0], prods});
+                    table.conflicts.push_back({int(s), g.symbols[t].name, reduce[t][0], prods});
                     reduce[t].clear();
                 } else {
                     ++unexpected;
@@ -303,18 +303,18 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
                 bool accept = t == end
                     && std::find(state.kernel.begin(), state.kernel.end(), Item{0, 1}) != state.kernel.end();
                 if (accept)
-                    row.actions.push_back({token, ActionKind::Accept, 0});
+                    row.actions.push_back({token, YaccActionKind::Accept, 0});
                 else
-                    row.actions.push_back({token, ActionKind::Shift, shift[t]});
+                    row.actions.push_back({token, YaccActionKind::Shift, uint32_t(shift[t])});
             } else if (!reduce[t].empty()) {
-                row.actions.push_back({token, ActionKind::Reduce, reduce[t][0]});
+                row.actions.push_back({token, YaccActionKind::Reduce, uint32_t(reduce[t][0])});
             }
         }
         std::sort(row.actions.begin(), row.actions.end(),
-                  [](const Action& x, const Action& y) { return x.token < y.token; });
+                  [](const YaccAction& x, const YaccAction& y) { return x.symbol < y.symbol; });
         std::sort(row.gotos.begin(), row.gotos.end(),
-                  [](const Goto& x, const Goto& y) { return x.symbol < y.symbol; });
-        table.rows.push_back(std::move(row));
+                  [](const YaccGoto& x, const YaccGoto& y) { return x.symbol < y.symbol; });
+        table.description.rows.push_back(std::move(row));
     }
 
     for (size_t e = 0; e < g.expected.size(); ++e)
@@ -333,13 +333,13 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
 TableCounts CountTable(const ParserTable& table)
 {
     TableCounts c;
-    c.productions = int(table.productions.size());
-    c.states = int(table.rows.size());
-    for (const Row& row : table.rows) {
-        for (const Action& act : row.actions) {
-            c.shifts += act.kind == ActionKind::Shift;
-            c.reduces += act.kind == ActionKind::Reduce;
-            c.accepts += act.kind == ActionKind::Accept;
+    c.productions = int(table.description.productions.size());
+    c.states = int(table.description.rows.size());
+    for (const YaccRow& row : table.description.rows) {
+        for (const YaccAction& act : row.actions) {
+            c.shifts += act.kind == YaccActionKind::Shift;
+            c.reduces += act.kind == YaccActionKind::Reduce;
+            c.accepts += act.kind == YaccActionKind::Accept;
         }
         c.gotos += int(row.gotos.size());
         c.maxActions = std::max(c.maxActions, int(row.actions.size()));

@@ -13,12 +13,7 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& file, int line, const std::string& what)
 {
-    std::ostringstream s;
-    s << file;
-    if (line > 0)
-        s << ':' << line;
-    s << ": " << what;
-    throw GrammarError(s.str());
+    throw GrammarError(Where(file, line, what));
 }
 
 // Words of one line; a word in double quotes is kept with its quotes and may
