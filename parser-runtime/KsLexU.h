@@ -1,0 +1,454 @@
+// KsLexU: the table-driven scanner and what it stands on: the scanner table
+// (expression lists) and its loader, the block allocator, the character
+// consumer, lexemes shared by reference count, and the runtime's stack.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "KsExcept.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the table formats are little-endian and are used where they lie");
+
+class KsResourceStream;
+
+// ---------------------------------------------------------------------------
+// Table format constants (shared with the table writer and the parser table).
+
+inline constexpr int32_t KsLexMagic = 0x4B534C58;  // "XLSK"
+inline constexpr std::size_t KsLexTableHeaderSize = 36;
+inline constexpr std::size_t KsLexBlockHeaderSize = 88;
+inline constexpr std::size_t KsLexRecordSize = 28;
+inline constexpr std::size_t KsLexEntrySize = 12;
+
+// Bits of a state record's flags word.
+namespace KsLexFlag {
+inline constexpr int32_t Context = 0x01;         // entering sets the context mark
+inline constexpr int32_t LeadingNewline = 0x02;  // drop the lexeme's leading LF
+inline constexpr int32_t Pop = 0x08;             // pop the current list after the lexeme
+inline constexpr int32_t Accept = 0x10;          // the state ends a lexeme
+inline constexpr int32_t Push = 0x20;            // push the record's list (with Pop: replace)
+inline constexpr int32_t Ignore = 0x40;          // drop the lexeme, scan on
+inline constexpr int32_t EndAtContext = 0x80;    // the lexeme ends at the context mark
+inline constexpr int32_t Reduce = 0x100;         // conflict lists: token is a production
+}  // namespace KsLexFlag
+
+// One 28-byte state record as stored in a block.
+struct KsLexStateRecord {
+  int32_t Token;      // token of a lexeme accepted here (conflict lists: target)
+  int32_t ListIndex;  // list to push or replace with
+  int32_t Flags;      // KsLexFlag bits
+  int32_t Reserved[4];
+};
+static_assert(sizeof(KsLexStateRecord) == KsLexRecordSize);
+
+// ---------------------------------------------------------------------------
+// Block allocator. Blocks up to KsHeapBlockLimit bytes come from the ordinary
+// heap and leave `handle` alone; larger ones come from a separate road that
+// records its handle and raises code 2 when no memory is left.
+
+inline constexpr std::size_t KsHeapBlockLimit = 65535;
+
+void* KsAllocBlock(std::size_t size, void*& handle);
+void KsFreeBlock(void* block, std::size_t size, void* handle);
+
+inline void* KsOffsetPtr(void* base, std::size_t offset) {
+  return static_cast<unsigned char*>(base) + offset;
+}
+inline void KsMoveBytes(void* destination, const void* source, std::size_t count) {
+  if (count) std::memmove(destination, source, count);
+}
+// Called first by both table loaders; does nothing.
+inline void KsTableLoadHook() {}
+
+// ---------------------------------------------------------------------------
+// Expression list: one deterministic automaton, kept as its own copy of the
+// block. The stored offsets stay as they are; loading checks that every
+// offset, row, record and next state lies inside the block and refuses a
+// malformed block with code 4.
+
+class KsLexExpressionList {
+ public:
+  KsLexExpressionList();  // empty: no block
+  ~KsLexExpressionList();
+  KsLexExpressionList(const KsLexExpressionList&) = delete;
+  KsLexExpressionList& operator=(const KsLexExpressionList&) = delete;
+
+  // A list from a block lying in memory at `source`, of which at most
+  // `available` bytes may be read. `name` is the argument of the code 4
+  // message. The caller advances to the next block by BlockSize().
+  static std::unique_ptr<KsLexExpressionList> CreateFromMemory(const void* source,
+                                                               std::size_t available,
+                                                               const char* name);
+  // A list from the block that starts at the stream's position; the stream
+  // is left at the block's end. Code 4 when the block is short or malformed.
+  static std::unique_ptr<KsLexExpressionList> CreateFromStream(KsResourceStream& stream,
+                                                               const char* name);
+
+  // The next state on `symbol` (a character 0..255, a token number, or -1
+  // for the start-of-input pseudo character / end of input), or -1 when the
+  // state has no transition on it. `state` must be a valid state number.
+  int32_t NextState(int32_t symbol, int32_t state) const {
+    const int32_t* row = reinterpret_cast<const int32_t*>(fBlock + fRows[state]);
+    const int32_t count = row[0];
+    const int32_t* e = row + 1;
+    const int32_t* end = e + 3 * count;
+    if (symbol != -1) {
+      for (; e != end; e += 3) {
+        if (e[0] > symbol) return -1;
+        if (symbol <= e[1]) return e[2];
+      }
+      return -1;
+    }
+    for (; e != end; e += 3)
+      if (e[0] == -1) return e[2];
+    return -1;
+  }
+
+  const KsLexStateRecord* StateRecord(int32_t state) const { return fRecords + state; }
+
+  int32_t StateCount() const { return fStateCount; }
+  uint32_t BlockSize() const { return fBlockSize; }
+  const unsigned char* Block() const { return fBlock; }
+  bool Empty() const { return fBlock == nullptr; }
+
+ private:
+  void Allocate(uint32_t size);
+  void Fixup(const char* name);
+
+  unsigned char* fBlock = nullptr;
+  void* fHandle = nullptr;  // set only for blocks above KsHeapBlockLimit
+  uint32_t fBlockSize = 0;
+  uint32_t fRowTableOffset = 0;
+  uint32_t fRecordTableOffset = 0;
+  int32_t fStateCount = 0;
+  const uint32_t* fRows = nullptr;  // row offsets, one per state
+  const KsLexStateRecord* fRecords = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Scanner table: all expression lists of one table.
+
+class KsLexTable {
+ public:
+  static constexpr const char* ResourceName = "DFA";
+
+  // Loads the embedded block "DFA". `name` appears only in messages: code 0
+  // when there is no such block, code 4 when the table is malformed.
+  explicit KsLexTable(const char* name);
+  // Loads the same format from a stream (e.g. bytes the caller holds).
+  KsLexTable(const char* name, KsResourceStream& stream);
+  ~KsLexTable();
+  KsLexTable(const KsLexTable&) = delete;
+  KsLexTable& operator=(const KsLexTable&) = delete;
+
+  // The list with that index; code 6 with the index when out of range.
+  const KsLexExpressionList* ExpressionList(int32_t index) const;
+  int32_t ListCount() const { return static_cast<int32_t>(fLists.size()); }
+
+ private:
+  void Load(const char* name, KsResourceStream& stream);
+  std::vector<std::unique_ptr<KsLexExpressionList>> fLists;
+};
+
+// ---------------------------------------------------------------------------
+// Lexeme: its own copy of the text, its position and token, shared by
+// reference count. A new lexeme has count 0; whoever keeps it adds a
+// reference, and the holder whose Release() gives true deletes it.
+// Lexemes are allocated from a per-thread pool so that steady scanning does
+// not touch the heap.
+
+class KsLexLexeme {
+ public:
+  KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset);
+  ~KsLexLexeme();
+  KsLexLexeme(const KsLexLexeme&) = delete;
+  KsLexLexeme& operator=(const KsLexLexeme&) = delete;
+
+  void AddRef() { ++RefCount; }
+  // Count - 1; true exactly when the count has just reached 0.
+  bool Release() { return --RefCount == 0; }
+  // Release(), and delete the lexeme when that was the last reference.
+  static void Drop(KsLexLexeme* lexeme) {
+    if (lexeme && lexeme->Release()) delete lexeme;
+  }
+
+  // Lexemes alive at this moment (made and not yet deleted), for leak checks.
+  static std::size_t LiveCount();
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
+  char* Text;         // zero-terminated copy
+  int32_t RefCount;   // 0 at creation
+  int32_t Line;       // line of the start, from 1
+  int32_t Offset;     // offset of the start within its line
+  int32_t Length;     // bytes of text
+  int32_t Token = 0;  // -1 "eof", -2 "error", else the scanner's token
+
+ private:
+  static constexpr std::size_t InlineCapacity = 40;
+  uint32_t fCapacity;  // bytes of Text's storage (InlineCapacity when inline)
+  char fInline[InlineCapacity];
+};
+
+// A holder of one counted reference to a lexeme (or to none). The scanner
+// hands out lexemes in these, so a lexeme nobody stores is freed even when
+// an exception passes.
+class KsLexemeRef {
+ public:
+  KsLexemeRef() = default;
+  KsLexemeRef(std::nullptr_t) {}
+  explicit KsLexemeRef(KsLexLexeme* lexeme) : fLexeme(lexeme) {
+    if (fLexeme) fLexeme->AddRef();
+  }
+  KsLexemeRef(const KsLexemeRef& other) : KsLexemeRef(other.fLexeme) {}
+  KsLexemeRef(KsLexemeRef&& other) noexcept : fLexeme(other.fLexeme) { other.fLexeme = nullptr; }
+  KsLexemeRef& operator=(KsLexemeRef other) noexcept {
+    std::swap(fLexeme, other.fLexeme);
+    return *this;
+  }
+  ~KsLexemeRef() { KsLexLexeme::Drop(fLexeme); }
+
+  KsLexLexeme* get() const { return fLexeme; }
+  KsLexLexeme* operator->() const { return fLexeme; }
+  KsLexLexeme& operator*() const { return *fLexeme; }
+  explicit operator bool() const { return fLexeme != nullptr; }
+  void reset() { KsLexemeRef().swap(*this); }
+  void swap(KsLexemeRef& other) noexcept { std::swap(fLexeme, other.fLexeme); }
+
+  // Gives up this reference without deleting the lexeme, even when the count
+  // reaches 0; the caller stores the lexeme at once (which adds a reference)
+  // or deletes it.
+  KsLexLexeme* Detach() {
+    KsLexLexeme* l = fLexeme;
+    fLexeme = nullptr;
+    if (l) l->Release();
+    return l;
+  }
+
+ private:
+  KsLexLexeme* fLexeme = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Stack of references: capacity 32 at first, growing by 32, no upper bound.
+// It owns its item array, not the items.
+
+class KsStack {
+ public:
+  static constexpr int32_t GrowthStep = 32;
+
+  KsStack();
+  virtual ~KsStack();
+  KsStack(const KsStack&) = delete;
+  KsStack& operator=(const KsStack&) = delete;
+
+  void Push(void* item) {
+    if (fCount >= fCapacity) Grow();
+    fItems[fCount++] = item;
+  }
+  // Removes the top item (gives nothing back); code 8 when empty.
+  void Pop() {
+    if (fCount == 0) ThrowPopEmpty();
+    --fCount;
+  }
+  // The top item; code 7 when empty.
+  void* Top() const {
+    if (fCount == 0) ThrowNoTop();
+    return fItems[fCount - 1];
+  }
+  int32_t Count() const { return fCount; }
+  int32_t Capacity() const { return fCapacity; }
+  // Item by index, 0 the bottom; not checked.
+  void* Item(int32_t index) const { return fItems[index]; }
+
+ protected:
+  [[noreturn]] static void ThrowNoTop();
+  [[noreturn]] static void ThrowPopEmpty();
+  void Grow();
+
+  int32_t fGrowth = GrowthStep;
+  int32_t fCapacity = GrowthStep;
+  int32_t fCount = 0;
+  void** fItems;
+};
+
+// The scanner's stack of expression lists (borrowed from the table).
+class KsLexExpressionListStack : public KsStack {
+ public:
+  void Push(const KsLexExpressionList* list) { KsStack::Push(const_cast<KsLexExpressionList*>(list)); }
+  const KsLexExpressionList* Top() const { return static_cast<const KsLexExpressionList*>(KsStack::Top()); }
+};
+
+// ---------------------------------------------------------------------------
+// Character consumer: the text, delivered one byte at a time, with the marks
+// and line/offset bookkeeping from which lexemes get their positions. Lines
+// count from 1 and only LF starts one; the offset is 0 before the first
+// character and 1 right after an LF.
+
+class KsLexConsumer {
+ public:
+  explicit KsLexConsumer(int32_t value = 0, uint8_t flag = 0);
+  virtual ~KsLexConsumer();
+  KsLexConsumer(const KsLexConsumer&) = delete;
+  KsLexConsumer& operator=(const KsLexConsumer&) = delete;
+
+  // Delivers the next character into CurrentChar(): first the start-of-input
+  // pseudo character -1, then the text's bytes (0..255). False at the end.
+  virtual bool NextChar() { return ReadChar(); }
+  // Appends further bytes after the limit and gives their number; 0 here.
+  virtual int32_t MoreData() { return 0; }
+
+  void MarkAccept() {
+    fAcceptMark = fReadIndex;
+    fAcceptLineDelta = fLineDelta;
+    fAcceptOffset = fCurrentOffset;
+  }
+  void MarkContext() {
+    fContextMark = fReadIndex;
+    fContextLineDelta = fLineDelta;
+    fContextOffset = fCurrentOffset;
+  }
+  void RestoreContext() {
+    fAcceptMark = fContextMark;
+    fAcceptLineDelta = fContextLineDelta;
+    fAcceptOffset = fContextOffset;
+  }
+  // Puts both marks at the lexeme start, so a scan attempt never falls back
+  // to a mark left by an earlier one.
+  void ResetMarks() {
+    MarkAccept();
+    MarkContext();
+  }
+  void SkipLeadingNewline();
+  void AdvanceToAccept() {
+    fLexemeStart = fAcceptMark;
+    fReadIndex = fAcceptMark;
+    StartLine += fAcceptLineDelta;
+    StartOffset = fAcceptOffset;
+    fLineDelta = 0;
+    fCurrentOffset = fAcceptOffset;
+  }
+  void AdvanceToCurrent() {
+    fLexemeStart = fReadIndex;
+    StartLine += fLineDelta;
+    StartOffset = fCurrentOffset;
+    fLineDelta = 0;
+  }
+  // A lexeme of the text from the lexeme start to the accept mark, then
+  // AdvanceToAccept().
+  KsLexemeRef AcceptedLexeme();
+  // A lexeme of the text from the lexeme start to the read index, then
+  // AdvanceToCurrent().
+  KsLexemeRef CurrentLexeme();
+
+  int32_t CurrentChar() const { return fCurrentChar; }
+  bool AtEnd() const { return fAtEnd; }
+  void ClearAtEnd() { fAtEnd = false; }
+
+  // Where the next lexeme starts (after a lexeme: just past it).
+  int32_t StartLine = 1;
+  int32_t StartOffset = 1;
+
+  // The base NextChar, callable without a virtual call.
+  bool ReadChar() {
+    if (fAtEnd) return false;
+    if (fPending != 0) {
+      fCurrentChar = fPending;
+      fPending = 0;
+      return true;
+    }
+    if (fReadIndex >= fLimit && !FetchMore()) return false;
+    const unsigned char c = fBuffer[fReadIndex++];
+    fCurrentChar = c;
+    if (c == '\n') {
+      ++fLineDelta;
+      fCurrentOffset = 1;
+    } else {
+      ++fCurrentOffset;
+    }
+    return true;
+  }
+
+ protected:
+  bool FetchMore();  // MoreData(), or set at-end
+
+  unsigned char* fBuffer = nullptr;  // owned, new[]; none for an empty text
+  std::size_t fBufferLength = 0;
+  int32_t fPending = -1;
+  int32_t fValue;
+  int32_t fCurrentChar = 0;
+  int32_t fAcceptLineDelta = 0;
+  int32_t fAcceptOffset = 0;
+  int32_t fLineDelta = 0;
+  int32_t fCurrentOffset = 0;
+  bool fAtEnd = false;
+  std::size_t fLexemeStart = 0;
+  std::size_t fReadIndex = 0;
+  std::size_t fLimit = 0;
+  std::size_t fAcceptMark = 0;
+  std::size_t fContextMark = 0;
+  int32_t fContextLineDelta = 0;
+  int32_t fContextOffset = 0;
+  uint8_t fFlag;
+};
+
+// The consumer over a copy of a zero-terminated text.
+class KsLexStringConsumer : public KsLexConsumer {
+ public:
+  explicit KsLexStringConsumer(const char* text);
+};
+
+// ---------------------------------------------------------------------------
+// Scanner: longest match over the expression list on top of its list stack.
+
+class KsLex {
+ public:
+  // Code 5 when the consumer or table is missing; code 6 when the table has
+  // no list 0. Neither is owned.
+  KsLex(KsLexConsumer* consumer, const KsLexTable* table);
+  virtual ~KsLex();
+  KsLex(const KsLex&) = delete;
+  KsLex& operator=(const KsLex&) = delete;
+
+  // The next lexeme, or none at the end of the text (and every time after).
+  KsLexemeRef NextLexeme();
+
+  void PushExpressionList(int32_t index);  // code 6 out of range
+  void PopExpressionList();                // code 8 empty, code 7 when emptied
+  void ReplaceExpressionList(int32_t index);
+  void ApplyListAction(const KsLexStateRecord& record);
+
+  // Input that matches no token. Base: code 9 with the unmatched text and
+  // its position; the consumer moves past it. Giving none lets the scan skip
+  // the characters read so far.
+  virtual KsLexemeRef Error();
+  // The lexeme for an accepted prefix. Base: AcceptedLexeme() with the token.
+  // An override giving none must still move the consumer past the text.
+  virtual KsLexemeRef Complete(int32_t token);
+
+  KsLexConsumer* Consumer() const { return fConsumer; }
+  const KsLexTable* Table() const { return fTable; }
+  const KsLexExpressionList* CurrentList() const { return fCurrentList; }
+  const KsLexExpressionListStack& ListStack() const { return *fListStack; }
+
+ protected:
+  int32_t fState = 0;
+
+ private:
+  template <bool PlainConsumer>
+  KsLexemeRef Scan();
+
+  const KsLexTable* fTable;
+  KsLexConsumer* fConsumer;
+  const KsLexExpressionList* fCurrentList = nullptr;
+  std::unique_ptr<KsLexExpressionListStack> fListStack;
+  bool fPlainConsumer = false;  // NextChar not overridden: read without a virtual call
+};
