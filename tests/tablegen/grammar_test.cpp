@@ -1,0 +1,500 @@
+// The LALR(1) generator: the C grammar's table figures, lookaheads on small
+// grammars where LALR(1) differs from simpler methods, conflict handling,
+// grammar-file faults and the subcommand.
+#include "grammar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+using namespace tablegen;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string CGrammarText() { return ReadFile(KS_C_GRAMMAR); }
+
+uint32_t Word(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+const YaccAction* FindAction(const YaccRow& row, int32_t token)
+{
+    for (const YaccAction& a : row.actions)
+        if (a.symbol == token)
+            return &a;
+    return nullptr;
+}
+
+int GotoTarget(const YaccRow& row, int32_t symbol)
+{
+    for (const YaccGoto& g : row.gotos)
+        if (g.symbol == symbol)
+            return int(g.state);
+    return -1;
+}
+
+// Builds a table, or the text of the GrammarError it throws.
+std::string BuildError(const std::string& text)
+{
+    try {
+        BuildParserTable(text, "g.gram");
+    } catch (const GrammarError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- C grammar
+
+TEST(CGrammarTable, FiguresOfTheTable)
+{
+    ParserTable table = BuildParserTable(CGrammarText(), "c_grammar.gram");
+    TableCounts c = CountTable(table);
+    EXPECT_EQ(c.productions, 316);
+    EXPECT_EQ(c.states, 520);
+    EXPECT_EQ(c.shifts, 2688);
+    EXPECT_EQ(c.reduces, 6191);
+    EXPECT_EQ(c.accepts, 1);
+    EXPECT_EQ(c.gotos, 2237);
+    EXPECT_EQ(c.maxActions, 58);
+    EXPECT_EQ(c.maxGotos, 52);
+    EXPECT_EQ(c.maxEntries, 108);
+
+    ASSERT_EQ(table.conflicts.size(), 1u);
+    EXPECT_EQ(table.conflicts[0].terminal, "\"else\"");
+    EXPECT_EQ(table.conflicts[0].reduceProduction, 231);
+    EXPECT_EQ(table.conflicts[0].shiftProductions, std::vector<int>{232});
+    // Resolved to shift: the state shifts "else" and reduces 231 on others.
+    const YaccRow& row = table.description.rows[table.conflicts[0].state];
+    const YaccAction* onElse = FindAction(row, 122);
+    ASSERT_NE(onElse, nullptr);
+    EXPECT_EQ(onElse->kind, YaccActionKind::Shift);
+    const YaccAction* onSemicolon = FindAction(row, 76);
+    ASSERT_NE(onSemicolon, nullptr);
+    EXPECT_EQ(onSemicolon->kind, YaccActionKind::Reduce);
+    EXPECT_EQ(onSemicolon->operand, 231u);
+
+    std::vector<uint8_t> bytes = WriteTable(table);
+    EXPECT_EQ(Word(bytes, 0), 0x4B535943u);
+    EXPECT_EQ(Word(bytes, 4), 316u);   // 316 productions, no conflict lists
+    EXPECT_EQ(Word(bytes, 8), 520u);
+    EXPECT_EQ(Word(bytes, 12), 4628u);
+    EXPECT_EQ(Word(bytes, 20), 4628u);   // state 0's row comes first
+    EXPECT_EQ(Word(bytes, 16), 20u + 4 * 520);
+}
+
+TEST(CGrammarTable, WithoutTheEmptyStringProductionTheOriginalFigures)
+{
+    std::string text = CGrammarText();
+    size_t at = text.find("\n315:");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at + 1, text.find('\n', at + 1) - at);
+    TableCounts c = CountTable(BuildParserTable(text, "c_grammar.gram"));
+    EXPECT_EQ(c.productions, 315);
+    EXPECT_EQ(c.states, 519);
+    EXPECT_EQ(c.shifts, 2687);
+    EXPECT_EQ(c.reduces, 6148);
+    EXPECT_EQ(c.accepts, 1);
+    EXPECT_EQ(c.gotos, 2237);
+}
+
+TEST(CGrammarTable, AcceptAndTheStateBehindIt)
+{
+    ParserTable table = BuildParserTable(CGrammarText(), "c_grammar.gram");
+    const auto& rows = table.description.rows;
+    int unit = GotoTarget(rows[0], 0x4051);   // translation-unit
+    ASSERT_GT(unit, 0);
+    const YaccAction* end = FindAction(rows[unit], -1);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->kind, YaccActionKind::Accept);
+    EXPECT_EQ(YaccTableWriter::EncodeAction(*end), 0x10000000u);
+
+    // The state the shift would have entered stays, empty and unreached.
+    std::set<uint32_t> reached{0};
+    std::vector<int> empty;
+    for (size_t s = 0; s < rows.size(); ++s) {
+        for (const YaccAction& a : rows[s].actions)
+            if (a.kind == YaccActionKind::Shift)
+                reached.insert(a.operand);
+        for (const YaccGoto& g : rows[s].gotos)
+            reached.insert(g.state);
+        if (rows[s].actions.empty() && rows[s].gotos.empty())
+            empty.push_back(int(s));
+    }
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(reached.count(uint32_t(empty[0])), 0u);
+    EXPECT_EQ(reached.size(), rows.size() - 1);
+}
+
+TEST(CGrammarTable, RowsHoldEachSymbolOnceAndValidOperands)
+{
+    ParserTable table = BuildParserTable(CGrammarText(), "c_grammar.gram");
+    const auto& d = table.description;
+    std::set<int32_t> tokens{-1, 52, 65, 112, 150, 151};
+    for (int32_t t = 53; t <= 62; ++t)
+        tokens.insert(t);
+    for (int32_t t = 66; t <= 144; ++t)
+        if (t != 112)
+            tokens.insert(t);
+    ASSERT_EQ(tokens.size(), 94u);
+    for (size_t s = 0; s < d.rows.size(); ++s) {
+        std::set<int32_t> seen;
+        for (const YaccAction& a : d.rows[s].actions) {
+            EXPECT_TRUE(seen.insert(a.symbol).second) << "state " << s << " token " << a.symbol;
+            EXPECT_TRUE(tokens.count(a.symbol)) << "state " << s << " token " << a.symbol;
+            EXPECT_FALSE(a.sync);
+            if (a.kind == YaccActionKind::Shift)
+                EXPECT_LT(a.operand, d.rows.size());
+            if (a.kind == YaccActionKind::Reduce) {
+                EXPECT_GT(a.operand, 0u);
+                EXPECT_LT(a.operand, d.productions.size());
+            }
+        }
+        for (const YaccGoto& g : d.rows[s].gotos) {
+            EXPECT_TRUE(seen.insert(g.symbol).second);
+            EXPECT_GE(g.symbol, 0x4001);
+            EXPECT_LE(g.symbol, 0x4061);
+            EXPECT_LT(g.state, d.rows.size());
+        }
+        EXPECT_FALSE(d.rows[s].errorTarget.has_value());
+    }
+    EXPECT_EQ(d.productions[0].lhs, 0);
+    EXPECT_EQ(d.productions[0].rhsLength, 2);
+    EXPECT_EQ(d.productions[315].lhs, 0x4002);   // string-literal
+    EXPECT_EQ(d.productions[315].rhsLength, 2);
+    EXPECT_EQ(d.productions[12].rhsLength, 3);
+}
+
+TEST(CGrammarTable, SameBytesOnEveryBuild)
+{
+    std::vector<uint8_t> first = WriteTable(BuildParserTable(CGrammarText(), "c_grammar.gram"));
+    std::vector<uint8_t> second = WriteTable(BuildParserTable(CGrammarText(), "other-name.gram"));
+    EXPECT_EQ(first, second);
+    std::string built = ReadFile(KS_C_LLR);
+    EXPECT_EQ(std::vector<uint8_t>(built.begin(), built.end()), first);
+}
+
+// Only the productions whose every phrase holds TYPEDEF_NAME are out of
+// reach of the tokens the scanner delivers.
+TEST(CGrammarTable, ProductionsThatNeedTypedefName)
+{
+    Grammar g = CheckGrammar(ReadGrammar(CGrammarText(), "c_grammar.gram"));
+    std::vector<bool> derives(g.symbols.size(), false);
+    for (int t = 0; t < g.terminalCount; ++t)
+        derives[t] = g.symbols[t].name != "TYPEDEF_NAME";
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const Production& p : g.productions)
+            if (!derives[p.lhs]
+                && std::all_of(p.rhs.begin(), p.rhs.end(), [&](int s) { return bool(derives[s]); }))
+                derives[p.lhs] = changed = true;
+    }
+    std::set<int> needing;
+    for (size_t n = 0; n < g.productions.size(); ++n) {
+        const auto& rhs = g.productions[n].rhs;
+        if (!std::all_of(rhs.begin(), rhs.end(), [&](int s) { return bool(derives[s]); }))
+            needing.insert(int(n));
+    }
+    std::set<int> listed{26, 103, 106, 130, 131, 132, 133, 134, 135, 187, 194};
+    for (int n = 261; n <= 281; ++n)
+        listed.insert(n);
+    EXPECT_EQ(listed.size(), 33u);
+    EXPECT_EQ(needing, listed);
+}
+
+// ---------------------------------------------------------------- lookaheads
+
+namespace {
+
+const char* kAssignTerminals = R"(
+terminal END -1
+terminal "=" 1
+terminal "*" 2
+terminal id 3
+)";
+
+}  // namespace
+
+// An LALR(1) grammar that is not SLR(1): after L the follow set of R holds
+// "=", but the lookahead of R -> L in that state is only the end.
+TEST(Lookaheads, LalrSeparatesWhatFollowSetsMerge)
+{
+    std::string text = std::string(kAssignTerminals) + R"(
+nonterminal start 0
+nonterminal S 1
+nonterminal L 2
+nonterminal R 3
+0: start -> S END
+1: S -> L "=" R
+2: S -> R
+3: L -> "*" R
+4: L -> id
+5: R -> L
+)";
+    ParserTable table = BuildParserTable(text, "g.gram");
+    const auto& rows = table.description.rows;
+    int afterL = GotoTarget(rows[0], 0x4002);
+    ASSERT_GT(afterL, 0);
+    const YaccAction* onAssign = FindAction(rows[afterL], 1);
+    const YaccAction* onEnd = FindAction(rows[afterL], -1);
+    ASSERT_NE(onAssign, nullptr);
+    ASSERT_NE(onEnd, nullptr);
+    EXPECT_EQ(onAssign->kind, YaccActionKind::Shift);
+    EXPECT_EQ(onEnd->kind, YaccActionKind::Reduce);
+    EXPECT_EQ(onEnd->operand, 5u);
+    EXPECT_EQ(rows[afterL].actions.size(), 2u);
+    EXPECT_TRUE(table.conflicts.empty());
+}
+
+// Lookaheads that come through a nullable nonterminal (reads) and from the
+// end of a right-hand side (includes), and an empty production's own.
+TEST(Lookaheads, ReadsIncludesAndEmptyProductions)
+{
+    std::string text = R"(
+terminal END -1
+terminal a 1
+terminal b 2
+terminal c 3
+terminal x 4
+terminal y 5
+nonterminal start 0
+nonterminal S 1
+nonterminal A 2
+nonterminal B 3
+nonterminal T 4
+0: start -> S END
+1: S -> A B c
+2: S -> x T
+3: A -> a
+4: B -> (empty)
+5: B -> b
+6: T -> y
+)";
+    ParserTable table = BuildParserTable(text, "g.gram");
+    const auto& rows = table.description.rows;
+    auto reducesOn = [&](int state) {
+        std::set<int32_t> tokens;
+        for (const YaccAction& a : rows[state].actions)
+            if (a.kind == YaccActionKind::Reduce)
+                tokens.insert(a.symbol);
+        return tokens;
+    };
+    auto shiftTarget = [&](int state, int32_t token) {
+        const YaccAction* a = FindAction(rows[state], token);
+        return a && a->kind == YaccActionKind::Shift ? int(a->operand) : -1;
+    };
+    int afterA = shiftTarget(0, 1);
+    ASSERT_GT(afterA, 0);
+    EXPECT_EQ(reducesOn(afterA), (std::set<int32_t>{2, 3}));   // A -> a . on b and c
+    int afterAState = GotoTarget(rows[0], 0x4002);
+    ASSERT_GT(afterAState, 0);
+    EXPECT_EQ(reducesOn(afterAState), (std::set<int32_t>{3}));   // B -> . on c
+    EXPECT_EQ(FindAction(rows[afterAState], 3)->operand, 4u);
+    int afterX = shiftTarget(0, 4);
+    int afterY = shiftTarget(afterX, 5);
+    ASSERT_GT(afterY, 0);
+    EXPECT_EQ(reducesOn(afterY), (std::set<int32_t>{-1}));   // T -> y . at the end only
+}
+
+// LR(1) but not LALR(1): merging the two states after c joins lookaheads d
+// and e of A -> c and B -> c.
+TEST(Conflicts, ReduceReduceIsReportedWithStateSymbolAndProductions)
+{
+    std::string text = R"(
+terminal END -1
+terminal a 1
+terminal b 2
+terminal c 3
+terminal d 4
+terminal e 5
+nonterminal start 0
+nonterminal S 1
+nonterminal A 2
+nonterminal B 3
+0: start -> S END
+1: S -> a A d
+2: S -> b B d
+3: S -> a B e
+4: S -> b A e
+5: A -> c
+6: B -> c
+)";
+    std::string error = BuildError(text);
+    EXPECT_NE(error.find("not LALR(1): 2 conflicts"), std::string::npos) << error;
+    EXPECT_NE(error.find("symbol d: reduce/reduce between production 5 (A -> c) production 6 (B -> c)"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("symbol e: reduce/reduce"), std::string::npos) << error;
+    EXPECT_NE(error.find("state "), std::string::npos) << error;
+}
+
+namespace {
+
+const char* kIfElse = R"(
+terminal END -1
+terminal "if" 1
+terminal "else" 2
+terminal e 3
+terminal s 4
+nonterminal start 0
+nonterminal S 1
+0: start -> S END
+1: S -> "if" e S
+2: S -> "if" e S "else" S
+3: S -> s
+)";
+
+}  // namespace
+
+TEST(Conflicts, DanglingElseStopsUnlessExpected)
+{
+    std::string error = BuildError(kIfElse);
+    EXPECT_NE(error.find("1 conflict it does not expect"), std::string::npos) << error;
+    EXPECT_NE(error.find("symbol \"else\": shift/reduce between reducing production 1 (S -> \"if\" e S) and "
+                         "shifting for production 2 (S -> \"if\" e S \"else\" S)"),
+              std::string::npos)
+        << error;
+
+    ParserTable table = BuildParserTable(std::string(kIfElse) + "expect shift-reduce \"else\" reduce 1 shift 2\n",
+                                         "g.gram");
+    ASSERT_EQ(table.conflicts.size(), 1u);
+    const YaccRow& row = table.description.rows[table.conflicts[0].state];
+    EXPECT_EQ(FindAction(row, 2)->kind, YaccActionKind::Shift);
+    EXPECT_EQ(FindAction(row, -1)->kind, YaccActionKind::Reduce);
+    EXPECT_EQ(FindAction(row, -1)->operand, 1u);
+}
+
+TEST(Conflicts, ExpectationsThatDoNotMatchAreReported)
+{
+    // Declared on the wrong production: the real conflict stays unexpected.
+    std::string wrong = BuildError(std::string(kIfElse) + "expect shift-reduce \"else\" reduce 3 shift 2\n");
+    EXPECT_NE(wrong.find("shift/reduce between reducing production 1"), std::string::npos) << wrong;
+    EXPECT_NE(wrong.find("never arises"), std::string::npos) << wrong;
+
+    // Declared for a grammar without the conflict.
+    std::string text = std::string(kIfElse);
+    text.replace(text.find("2: S -> \"if\" e S \"else\" S"), 25, "2: S -> \"if\" e S \"else\"");
+    std::string never = BuildError(text + "expect shift-reduce \"else\" reduce 1 shift 2\n");
+    EXPECT_NE(never.find("the expected conflict on \"else\" between reducing production 1 and shifting for "
+                         "production 2 never arises"),
+              std::string::npos)
+        << never;
+}
+
+// ---------------------------------------------------------------- file faults
+
+TEST(CheckGrammar, FaultsAreReportedWithFileAndLine)
+{
+    const std::string head = "terminal END -1\nterminal a 1\nnonterminal start 0\nnonterminal S 1\n";
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {head + "0: start -> S END\n2: S -> a\n", "g.gram: production numbers have a gap: 1 is missing"},
+        {head + "0: start -> S END\n1: S -> a\n1: S -> a a\n", "g.gram:7: production 1 is defined twice (also on line 6)"},
+        {head + "0: start -> S END\n1: S -> b\n", "g.gram:6: symbol b is not defined"},
+        {head + "0: start -> S END\n1: T -> a\n", "g.gram:6: symbol T is not defined"},
+        {head + "terminal a 2\n0: start -> S END\n1: S -> a\n", "g.gram:5: symbol a is defined twice"},
+        {head + "terminal b 1\n0: start -> S END\n1: S -> a\n", "g.gram:5: token number 1 is given to a and b"},
+        {head + "nonterminal U 2\n0: start -> S END\n1: S -> a\n", "g.gram: nonterminal U has no production"},
+        {head + "0: start -> S\n1: S -> a\n", "g.gram:5: production 0 must be start -> NONTERMINAL END"},
+        {head + "0: start -> S END\n1: S -> a start\n", "g.gram:6: the start symbol appears on a right-hand side"},
+        {head + "0: start -> S END\n1: a -> a\n", "g.gram:6: left-hand side a is a terminal"},
+        {head + "0: start -> S END\n1: S ->\n", "g.gram:6: empty right-hand side; write (empty)"},
+        {head + "0: start -> S END\n1: S -> a (empty)\n", "g.gram:6: (empty) stands alone"},
+        {head + "0: start -> S END\n1: S = a\n", "g.gram:6: expected 'N: LHS -> RHS'"},
+        {head + "0: start -> S END\nx1: S -> a\n", "g.gram:6: expected a production number before ':'"},
+        {head + "0: start -> S END\n70000: S -> a\n", "g.gram:6: production number 70000 is out of range"},
+        {head + "0: start -> S END\n1: S -> \"a\n", "g.gram:6: unterminated quoted symbol"},
+        {head + "0: start -> S END\n1: S -> a\nrule S a\n", "g.gram:7: unknown line beginning 'rule'"},
+        {head + "terminal b x\n", "g.gram:5: expected a symbol number, found 'x'"},
+        {head + "terminal b 16384\n", "g.gram:5: token number 16384 is out of range"},
+        {"terminal a 1\nnonterminal start 0\n0: start -> a\n", "g.gram: no terminal for the end of the input"},
+        {"terminal END -1\nnonterminal S 1\n1: S -> END\n", "g.gram: no start symbol"},
+        {head + "0: start -> S END\n1: S -> a\nexpect shift-reduce a reduce 1 shift 9\n",
+         "g.gram:7: production 9 is not defined"},
+        {head + "0: start -> S END\n1: S -> a\nexpect shift-reduce S reduce 1 shift 1\n",
+         "g.gram:7: an expected conflict is on a terminal"},
+        {head + "0: start -> S END\n1: S -> a\nexpect reduce-reduce a reduce 1 shift 1\n",
+         "g.gram:7: expected 'expect shift-reduce SYMBOL reduce P shift Q'"},
+    };
+    for (const Case& c : cases) {
+        std::string error = BuildError(c.text);
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error << "\nwanted: " << c.message;
+    }
+}
+
+TEST(CheckGrammar, CommentsQuotedSymbolsAndEmptyRightHandSides)
+{
+    std::string text = R"(# a grammar
+terminal END -1      # end
+terminal "#" 7       # a token whose text is the comment mark
+nonterminal start 0
+nonterminal S 1
+0: start -> S END
+1: S -> (empty)   # nothing
+2: S -> S "#"
+)";
+    Grammar g = CheckGrammar(ReadGrammar(text, "g.gram"));
+    ASSERT_EQ(g.productions.size(), 3u);
+    EXPECT_TRUE(g.productions[1].rhs.empty());
+    ASSERT_EQ(g.productions[2].rhs.size(), 2u);
+    EXPECT_EQ(g.symbols[g.productions[2].rhs[1]].tableSymbol, 7);
+    EXPECT_EQ(g.symbols[g.productions[2].lhs].tableSymbol, 0x4001);
+    EXPECT_EQ(g.symbols[g.productions[0].lhs].tableSymbol, 0);
+}
+
+// ---------------------------------------------------------------- subcommand
+
+namespace {
+
+int Run(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return RunGrammar(int(argv.size()), argv.data());
+}
+
+}  // namespace
+
+TEST(GrammarCommand, WritesTheTableAndKeepsTheOldOneOnFailure)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("grammar_command_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string out = (dir / "g.llr").string();
+    std::string good = (dir / "good.gram").string();
+    std::string bad = (dir / "bad.gram").string();
+    std::ofstream(good) << kIfElse << "expect shift-reduce \"else\" reduce 1 shift 2\n";
+    std::ofstream(bad) << kIfElse;
+
+    EXPECT_EQ(Run({"grammar", good}), 2);
+    EXPECT_EQ(Run({"grammar", good, out}), 0);
+    std::string written = ReadFile(out);
+    std::vector<uint8_t> expected = WriteTable(BuildParserTable(ReadFile(good), good));
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected);
+
+    EXPECT_EQ(Run({"grammar", bad, out}), 1);
+    EXPECT_EQ(Run({"grammar", (dir / "missing.gram").string(), out}), 1);
+    EXPECT_EQ(ReadFile(out), written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);   // no temporaries left
+    fs::remove_all(dir);
+}
