@@ -1,0 +1,196 @@
+// The Progress, About and User types windows, offscreen.
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "about.h"
+#include "errorbox.h"
+#include "progress.h"
+#include "qt_env.h"
+#include "types.h"
+
+namespace fs = std::filesystem;
+
+TEST(ProgressWindow, CannotBeClosedWhileItsCloseActionIsNone) {
+  Tprogressfrm form;
+  EXPECT_EQ(form.windowTitle(), "Progress");
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+  ProgressCloseAction = caNone;
+  form.show();
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  ProgressCloseAction = caHide;
+  EXPECT_TRUE(form.close());
+  EXPECT_FALSE(form.isVisible());
+  // Hidden, not destroyed: it shows again for the next parse.
+  ProgressCloseAction = caNone;
+  form.show();
+  EXPECT_TRUE(form.isVisible());
+  ProgressCloseAction = caHide;
+  form.close();
+}
+
+TEST(ProgressWindow, PercentIsKeptUnclampedAndShownClamped) {
+  Tprogressfrm form;
+  EXPECT_EQ(form.Percent(), 0);
+  form.SetPercent(33);
+  EXPECT_EQ(form.bar->value(), 33);
+  form.SetPercent(133);
+  EXPECT_EQ(form.Percent(), 133);
+  EXPECT_EQ(form.bar->value(), 100);
+}
+
+TEST(AboutWindow, TimerRunsOnlyWhileShownAndTheLabelTurns) {
+  Taboutfrm form;
+  EXPECT_EQ(form.windowTitle(), "About");
+  EXPECT_EQ(form.size(), QSize(434, 195));
+  EXPECT_EQ(form.Timer1->interval(), 100);
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_EQ(form.pascallbl->Angle(), 0);
+
+  form.show();
+  EXPECT_TRUE(form.Timer1->isActive());
+  // One full turn in 30 ticks of 12 degrees.
+  std::vector<int> angles;
+  for (int i = 0; i < 30; ++i) {
+    form.Timer1Timer();
+    angles.push_back(form.pascallbl->Angle());
+  }
+  EXPECT_EQ(angles.front(), 12);
+  EXPECT_EQ(angles[28], 348);
+  EXPECT_EQ(angles.back(), 0);
+
+  // The real timer turns the label while the window is open.
+  form.Timer1Timer();
+  QTRY_VERIFY_WITH_TIMEOUT(form.pascallbl->Angle() > 12, 2000);
+
+  form.close();
+  EXPECT_FALSE(form.Timer1->isActive());
+  const int frozen = form.pascallbl->Angle();
+  QTest::qWait(250);
+  EXPECT_EQ(form.pascallbl->Angle(), frozen);
+
+  form.show();
+  EXPECT_TRUE(form.Timer1->isActive());
+  form.Timer1Timer();
+  EXPECT_EQ(form.pascallbl->Angle(), (frozen + 12) % 360);
+  form.close();
+}
+
+TEST(AboutWindow, AnglesAreStoredModulo360) {
+  TRotatingLabel label("Pascal");
+  label.SetAngle(372);
+  EXPECT_EQ(label.Angle(), 12);
+  label.SetAngle(360);
+  EXPECT_EQ(label.Angle(), 0);
+  label.SetAngle(-12);
+  EXPECT_EQ(label.Angle(), 348);
+}
+
+namespace {
+
+class TypesWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kestrom-typeswin-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ShowErrorMessage = [this](QWidget*, const QString& m) { errors_.push_back(m); };
+    form_.OpenDialog1 = [this] { return openName_; };
+    form_.SaveDialog1 = [this] { return saveName_; };
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void SetRows(const std::vector<UserTypeRow>& rows) {
+    form_.typesgrid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+      form_.typesgrid->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(rows[r].first)));
+      form_.typesgrid->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(rows[r].second)));
+    }
+  }
+
+  fs::path dir_;
+  Ttypesform form_;
+  QString openName_, saveName_;
+  std::vector<QString> errors_;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(TypesWindow, LayoutAndHints) {
+  EXPECT_EQ(form_.windowTitle(), "User types");
+  EXPECT_EQ(form_.typesgrid->columnCount(), 2);
+  EXPECT_EQ(form_.typesgrid->rowCount(), 1);
+  EXPECT_EQ(form_.RzToolbarButton1->toolTip(), "Open");
+  EXPECT_EQ(form_.RzToolbarButton2->toolTip(), "Save");
+  EXPECT_EQ(form_.RzToolbarButton3->toolTip(), "Add");
+  EXPECT_EQ(form_.RzToolbarButton4->toolTip(), "Delete");
+}
+
+TEST_F(TypesWindow, AddAndDeleteRows) {
+  SetRows({{"A", "TA"}, {"B", "TB"}, {"C", "TC"}});
+  form_.typesgrid->setCurrentCell(1, 0);
+  form_.RzToolbarButton4->click();
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"A", "TA"}, {"C", "TC"}}));
+  form_.RzToolbarButton3->click();
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"A", "TA"}, {"C", "TC"}, {"", ""}}));
+
+  // The last row is never deleted.
+  SetRows({{"Only", "One"}});
+  form_.RzToolbarButton4->click();
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"Only", "One"}}));
+}
+
+TEST_F(TypesWindow, SaveThenOpenGivesTheSameTable) {
+  SetRows({{" A ", ""}, {"", "ignored"}, {"B", "TB"}});
+  saveName_ = QString::fromStdString((dir_ / "t.txt").string());
+  form_.RzToolbarButton2->click();
+  EXPECT_EQ(ReadAll(dir_ / "t.txt"), "A\r\nA\r\nB\r\nTB\r\n");
+
+  SetRows({{"old", "rows"}, {"go", "away"}});
+  openName_ = saveName_;
+  form_.RzToolbarButton1->click();
+  EXPECT_TRUE(errors_.empty());
+  // k pairs give k + 1 rows, the last one empty.
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"A", "A"}, {"B", "TB"}, {"", ""}}));
+}
+
+TEST_F(TypesWindow, FailedOpenKeepsTheGridAndCancelDoesNothing) {
+  SetRows({{"A", "TA"}, {"B", "TB"}});
+  openName_ = QString::fromStdString((dir_ / "missing.txt").string());
+  form_.RzToolbarButton1->click();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(errors_[0].contains("missing.txt"));
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"A", "TA"}, {"B", "TB"}}));
+
+  openName_.clear();
+  saveName_.clear();
+  form_.RzToolbarButton1->click();
+  form_.RzToolbarButton2->click();
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(form_.Rows().size(), 2u);
+
+  // An empty file leaves one row, the first as it was.
+  std::ofstream(dir_ / "empty.txt").close();
+  openName_ = QString::fromStdString((dir_ / "empty.txt").string());
+  form_.RzToolbarButton1->click();
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"A", "TA"}}));
+
+  // A save that cannot be written is reported and the window stays usable.
+  saveName_ = QString::fromStdString((dir_ / "no" / "such" / "t.txt").string());
+  form_.RzToolbarButton2->click();
+  EXPECT_EQ(errors_.size(), 2u);
+}

@@ -1,0 +1,123 @@
+#include "types.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "errorbox.h"
+
+Ttypesform* typesform = nullptr;
+
+namespace {
+
+QToolButton* AddButton(QToolBar* bar, const QString& name, const QString& hint, const QIcon& icon) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setToolTip(hint);
+  b->setIcon(icon);
+  b->setFixedSize(25, 25);
+  bar->addWidget(b);
+  return b;
+}
+
+std::string CellText(const QTableWidget* grid, int row, int column) {
+  const QTableWidgetItem* item = grid->item(row, column);
+  return item ? item->text().toStdString() : std::string();
+}
+
+void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
+  grid->setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+}
+
+}  // namespace
+
+Ttypesform::Ttypesform(QWidget* parent) : QDialog(parent) {
+  setObjectName("typesform");
+  setWindowTitle("User types");
+  resize(288, 375);
+
+  toolbar = new QToolBar(this);
+  toolbar->setObjectName("RzToolbar1");
+  QStyle* s = style();
+  RzToolbarButton1 = AddButton(toolbar, "RzToolbarButton1", "Open", s->standardIcon(QStyle::SP_DialogOpenButton));
+  RzToolbarButton2 = AddButton(toolbar, "RzToolbarButton2", "Save", s->standardIcon(QStyle::SP_DialogSaveButton));
+  toolbar->addSeparator();
+  RzToolbarButton3 = AddButton(toolbar, "RzToolbarButton3", "Add", s->standardIcon(QStyle::SP_FileDialogNewFolder));
+  RzToolbarButton4 = AddButton(toolbar, "RzToolbarButton4", "Delete", s->standardIcon(QStyle::SP_TrashIcon));
+
+  typesgrid = new QTableWidget(1, 2, this);
+  typesgrid->setObjectName("typesgrid");
+  typesgrid->horizontalHeader()->hide();
+  typesgrid->verticalHeader()->hide();
+  typesgrid->horizontalHeader()->setDefaultSectionSize(128);
+  typesgrid->verticalHeader()->setDefaultSectionSize(16);
+  typesgrid->verticalHeader()->setMinimumSectionSize(16);
+  typesgrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  typesgrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  typesgrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  typesgrid->setCurrentCell(0, 0);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(toolbar);
+  layout->addWidget(typesgrid);
+
+  OpenDialog1 = [this] { return QFileDialog::getOpenFileName(this); };
+  SaveDialog1 = [this] { return QFileDialog::getSaveFileName(this, QString(), QString(), QString(),
+                                                             nullptr, QFileDialog::DontConfirmOverwrite); };
+
+  connect(RzToolbarButton1, &QToolButton::clicked, this, &Ttypesform::RzToolbarButton1Click);
+  connect(RzToolbarButton2, &QToolButton::clicked, this, &Ttypesform::RzToolbarButton2Click);
+  connect(RzToolbarButton3, &QToolButton::clicked, this, &Ttypesform::RzToolbarButton3Click);
+  connect(RzToolbarButton4, &QToolButton::clicked, this, &Ttypesform::RzToolbarButton4Click);
+}
+
+std::vector<UserTypeRow> Ttypesform::Rows() const {
+  std::vector<UserTypeRow> rows;
+  for (int r = 0; r < typesgrid->rowCount(); ++r)
+    rows.emplace_back(CellText(typesgrid, r, 0), CellText(typesgrid, r, 1));
+  return rows;
+}
+
+// Open reads the whole file first, so a file that cannot be read leaves the
+// grid as it was.
+void Ttypesform::RzToolbarButton1Click() {
+  RunCommand(this, [this] {
+    const QString name = OpenDialog1();
+    if (name.isEmpty()) return;
+    const std::vector<UserTypeRow> rows = ReadUserTypesFile(name.toStdString());
+    typesgrid->setRowCount(1);
+    for (const UserTypeRow& row : rows) {
+      const int last = typesgrid->rowCount() - 1;
+      SetCell(typesgrid, last, 0, row.first);
+      SetCell(typesgrid, last, 1, row.second);
+      typesgrid->setRowCount(last + 2);
+    }
+  });
+}
+
+void Ttypesform::RzToolbarButton2Click() {
+  RunCommand(this, [this] {
+    const QString name = SaveDialog1();
+    if (name.isEmpty()) return;
+    WriteUserTypesFile(name.toStdString(), Rows());
+  });
+}
+
+void Ttypesform::RzToolbarButton3Click() { typesgrid->setRowCount(typesgrid->rowCount() + 1); }
+
+void Ttypesform::RzToolbarButton4Click() {
+  const int count = typesgrid->rowCount();
+  if (count <= 1) return;
+  const int current = std::max(typesgrid->currentRow(), 0);
+  for (int r = current; r < count - 1; ++r) {
+    SetCell(typesgrid, r, 0, CellText(typesgrid, r + 1, 0));
+    SetCell(typesgrid, r, 1, CellText(typesgrid, r + 1, 1));
+  }
+  typesgrid->setRowCount(count - 1);
+}

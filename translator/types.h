@@ -1,0 +1,44 @@
+// The User types window: a grid of C type names with their Pascal names,
+// read by every Translate, with a file to open and save it.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "preprocess.h"
+
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+
+class Ttypesform : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit Ttypesform(QWidget* parent = nullptr);
+
+  // The grid's rows as (C cell, Pascal cell), in order.
+  std::vector<UserTypeRow> Rows() const;
+
+  // The file dialogs; tests replace them. An empty name means cancelled.
+  std::function<QString()> OpenDialog1;
+  std::function<QString()> SaveDialog1;
+
+  QToolBar* toolbar;
+  QToolButton* RzToolbarButton1;
+  QToolButton* RzToolbarButton2;
+  QToolButton* RzToolbarButton3;
+  QToolButton* RzToolbarButton4;
+  QTableWidget* typesgrid;
+
+ public slots:
+  void RzToolbarButton1Click();  // Open
+  void RzToolbarButton2Click();  // Save
+  void RzToolbarButton3Click();  // Add
+  void RzToolbarButton4Click();  // Delete
+};
+
+extern Ttypesform* typesform;
