@@ -1,0 +1,126 @@
+// LumbPars: the conversion engine. ConvertHeader turns a C header NAME.h into
+// the Pascal import unit NAME.PAS beside it, through working files:
+//
+//   pass 1       NAME.h   -> NAME.$$$            (directives, comments, code re-flow;
+//                                                protected stretches straight into NAME.~PA)
+//   pass 2       NAME.$$$ -> NAME.~PA, NAME.~$$  (comments, constants, prototypes, typedefs)
+//   imports      NAME.~$$ -> NAME.~PA            (implicit or explicit style)
+//   post-pass    NAME.~PA -> NAME.PAS            (section grouping)
+//
+// The passes are member functions sharing the engine state (LumbVars) and the
+// per-conversion values below; one engine runs one conversion at a time.
+// Window-side questions (may an existing unit be replaced?) and the clock
+// reach the engine through callbacks, so tests can answer for the user.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LumbUtil.h"
+#include "LumbVars.h"
+
+namespace lumbrik {
+
+enum class OverwriteAnswer { Yes, No, Cancel };
+
+// Results of ConvertHeader.
+inline constexpr std::uint16_t ResultConverted = 0;
+inline constexpr std::uint16_t ResultNoHeader = 1;    // the header could not be opened
+inline constexpr std::uint16_t ResultUnitKept = 2;    // an existing unit was not to be replaced
+
+// The date and time as the user's system writes them (short date, long time).
+struct ClockReading {
+  std::string ShortDate;
+  std::string LongTime;
+};
+
+inline constexpr std::string_view OverwriteQuestion = "Do you wish to overwrite the existing PAS file?";
+inline constexpr std::string_view OverwriteCaption = "Overwrite PAS file?";
+inline constexpr std::string_view StopMarker = "__ORVEN_LUMBRIK_STOP";
+inline constexpr std::string_view StartMarker = "__ORVEN_LUMBRIK_START";
+
+// The local date and time in the C library's locale formats.
+ClockReading SystemClock();
+
+class LumbEngine : public LumbVars {
+public:
+  // Asked (with the question text and caption) when the unit exists already;
+  // without a callback an existing unit is never replaced.
+  std::function<OverwriteAnswer(std::string_view text, std::string_view caption)> AskOverwrite;
+  // Read once per conversion for the opening text; SystemClock when unset.
+  std::function<ClockReading()> Clock;
+
+  // Converts the header named by FileName (its folder and base name; the
+  // extension is replaced by ".h"). Returns ResultConverted, ResultNoHeader
+  // or ResultUnitKept. Any other failure throws LumbIOError naming the file;
+  // the working files are then removed and an existing unit is left as it was.
+  std::uint16_t ConvertHeader(std::string_view FileName, bool Explicit);
+
+  // --- values that start with the program and are reset only where noted ---
+  bool AtLineStart = true;    // nothing but blanks yet on the current code line (re-flow)
+  bool InBrackets = false;    // between "[" and "]" while code is re-flowed
+  bool InComment = false;     // inside a "/*" comment spanning lines; reset per conversion
+  bool UseCdecl = false;      // the prototype being written gets " cdecl "
+  std::uint16_t EnumCount = 0;  // last anonymous enum number; counts on over all conversions
+  std::int32_t BraceDepth = 0;  // brace nesting inside a record's fields
+  bool Active = true;         // false inside a protected stretch; reset per conversion
+
+  // --- values of one conversion ---
+  std::uint16_t ResultCode = 0;
+  bool IsExplicit = false;       // the explicit import style was asked for
+  std::int32_t ScratchA = 0;     // scratch positions of pass 2 and the post-pass
+  std::int32_t ScratchB = 0;
+  std::int32_t LineNo = 0;       // post-pass: lines of NAME.~PA consumed so far
+  std::string SourceName;        // the file name ConvertHeader was given
+  std::string HeaderName;        // the header actually read (found case-insensitively)
+  std::string UnitFileName;      // where the unit goes: NAME.PAS or the existing unit's own name
+
+  // --- phases, public so that tests can run a conversion step by step ---
+
+  // Step 1 of a conversion: result 0, the comment and marker state reset.
+  void StartConversion(std::string_view FileName, bool Explicit);
+  // Derives PATH and NAME, opens the header, asks about an existing unit and
+  // creates NAME.~PA. False when the conversion stops (ResultCode 1 or 2).
+  bool OpenConversionFiles();
+  // The unit's opening text; creates NAME.~$$ and NAME.$$$.
+  void WriteUnitHeader();
+  // Closes every handle and removes the working files this conversion created.
+  void AbandonConversion() noexcept;
+
+  // Pass 1: NAME.h into NAME.$$$.
+  void PreprocessLine();
+  void ReadSourceLine();
+  bool HasDirective();
+  void ConvertDirective();
+  void WriteDefineConst();
+  void ConvertCodeLine();
+  void ScanComments();
+  void WriteCodeLine();
+
+  // Pass 2: NAME.$$$ into NAME.~PA, routine names into NAME.~$$.
+  void DeclarationPass();
+  // Import section.
+  void WriteImplicitImports();
+  void WriteExplicitImports();
+  // Post-pass: StartSectionPass, GroupSections, FinishConversion.
+  void SectionPass();
+  void StartSectionPass();
+  void GroupSections();
+  void FinishConversion();
+
+private:
+  // Creates (or empties) a working file on f and remembers it for clean-up.
+  void CreateWorkingFile(TextFile& f, const std::string& name);
+  // Erases a working file and forgets it.
+  void EraseWorkingFile(const std::string& name);
+  // Writes mark + CurLine to TempFile, closed by " }" ending in column 78.
+  void WriteMarkedComment(std::string_view mark);
+
+  std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
+  std::string unitTempName_;               // the unit while it is written
+};
+
+}  // namespace lumbrik

@@ -1,0 +1,441 @@
+#include "LumbUtil.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumbrik {
+
+// ---------------------------------------------------------------------------
+// Text files
+
+namespace {
+
+constexpr int CtrlZ = 26;
+
+std::string ErrorText(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return "File not found";
+    case EACCES: case EPERM: case EROFS: case EISDIR: return "File access denied";
+    case ENOSPC: case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "Disk full";
+    case EBADF: return "File not open";
+    default: return "I/O error " + std::to_string(err);
+  }
+}
+
+}  // namespace
+
+void RaiseIOError(int err, std::string_view what, const std::string& file) {
+  if (err == 0) err = EIO;
+  throw LumbIOError(err, ErrorText(err) + " while " + std::string(what) + " " + file, file);
+}
+
+void TextFile::Open(const std::string& name, const char* mode, bool reading, std::string_view what) {
+  Close();
+  errno = 0;
+  std::FILE* f = std::fopen(name.c_str(), mode);
+  if (!f) RaiseIOError(errno, what, name);
+  f_ = f;
+  name_ = name;
+  reading_ = reading;
+}
+
+void TextFile::Reset(const std::string& name) {
+  Close();
+  if (!TryReset(name)) {
+    const int err = errno ? errno : ENOENT;
+    RaiseIOError(err, "opening", name);
+  }
+}
+
+bool TextFile::TryReset(const std::string& name) {
+  Close();
+  errno = 0;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
+    return false;
+  }
+  f_ = f;
+  name_ = name;
+  reading_ = true;
+  return true;
+}
+
+void TextFile::Rewrite(const std::string& name) { Open(name, "wb", false, "creating"); }
+
+void TextFile::RewriteUnique(const std::string& prefix) {
+  Close();
+  std::string tmpl = prefix + "XXXXXX";
+  errno = 0;
+  const int fd = mkstemp(tmpl.data());
+  if (fd < 0) RaiseIOError(errno, "creating", prefix + "XXXXXX");
+  // mkstemp makes the file private; give it the usual mode of a new file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    std::remove(tmpl.c_str());
+    RaiseIOError(err, "creating", tmpl);
+  }
+  f_ = f;
+  name_ = tmpl;
+  reading_ = false;
+}
+
+void TextFile::RequireOpen(bool reading) {
+  if (!f_ || reading_ != reading) RaiseIOError(EBADF, reading ? "reading" : "writing", name_);
+}
+
+bool TextFile::Eof() {
+  RequireOpen(true);
+  errno = 0;
+  const int c = std::getc(f_);
+  if (c == EOF) {
+    if (std::ferror(f_)) RaiseIOError(errno, "reading", name_);
+    return true;
+  }
+  std::ungetc(c, f_);
+  return c == CtrlZ;
+}
+
+void TextFile::ReadLn(ShortStr& line) {
+  RequireOpen(true);
+  std::string text;
+  errno = 0;
+  for (;;) {
+    int c = std::getc(f_);
+    if (c == EOF) break;
+    if (c == CtrlZ) {  // the input ends here; leave it for Eof to see
+      std::ungetc(c, f_);
+      break;
+    }
+    if (c == '\n') break;
+    if (c == '\r') {
+      const int next = std::getc(f_);
+      if (next == '\n') break;
+      if (next != EOF) std::ungetc(next, f_);
+      continue;  // a lone CR is dropped; the line goes on
+    }
+    if (text.size() < static_cast<std::size_t>(ShortStr::MaxLength)) text.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(f_)) RaiseIOError(errno, "reading", name_);
+  line = text;
+}
+
+void TextFile::Write(std::string_view text) {
+  RequireOpen(false);
+  if (text.empty()) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) RaiseIOError(errno, "writing", name_);
+}
+
+void TextFile::WriteLn(std::string_view text) {
+  Write(text);
+  Write(std::string_view("\r\n", 2));
+}
+
+void TextFile::Close() {
+  if (!f_) return;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  errno = 0;
+  const bool failed = (!reading_ && std::fflush(f) != 0) | (std::fclose(f) != 0);
+  if (failed) RaiseIOError(errno, "closing", name_);
+}
+
+void TextFile::CloseQuietly() noexcept {
+  if (!f_) return;
+  std::fclose(f_);
+  f_ = nullptr;
+}
+
+void EraseFile(const std::string& name) {
+  errno = 0;
+  if (std::remove(name.c_str()) != 0) RaiseIOError(errno, "erasing", name);
+}
+
+// ---------------------------------------------------------------------------
+// Type tables
+
+const std::array<TypeRow, TypeTableSize> TypeTable = {{
+    {"INT", "Integer"},
+    {"UNSIGNED", "Word"},
+    {"UNSIGNED INT", "Word"},
+    {"UINT", "Word"},
+    {"WORD", "Word"},
+    {"UNSIGNED SHORT", "Word"},
+    {"UNSIGNED SHORT INT", "Word"},
+    {"SHORT", "SmallInt"},
+    {"SHORT INT", "SmallInt"},
+    {"DWORD", "LongInt"},
+    {"LONG", "LongInt"},
+    {"LONG INT", "LongInt"},
+    {"UNSIGNED LONG", "LongInt"},
+    {"UNSIGNED LONG INT", "LongInt"},
+    {"CHAR", "Char"},
+    {"UNSIGNED CHAR", "Byte"},
+    {"CHAR*", "PChar"},
+    {"LPSTR", "PChar"},
+    {"PSTR", "PChar"},
+    {"LPWSTR", "PWideChar"},
+    {"PWSTR", "PWideChar"},
+    {"VOID*", "Pointer"},
+    {"BOOL", "Bool"},
+    {"FLOAT", "Single"},
+    {"DOUBLE", "Double"},
+    {"LONG DOUBLE", "Extended"},
+    {"HANDLE", "THandle"},
+    {"FARPROC", "TFarProc"},
+    {"ATOM", "TAtom"},
+    {"TPOINT", "TPoint"},
+    {"TRECT", "TRect"},
+    {"COLORREF", "TColorRef"},
+    {"OFSTRUCT", "TOFStruct"},
+    {"DEBUGHOOKINFO", "TDebugHookInfo"},
+    {"BITMAP", "TBitMap"},
+    {"RGBTRIPLE", "TRGBTriple"},
+    {"RGBQUAD", "TRGBQuad"},
+    {"BITMAPCOREHEADER", "TBitmapCoreHeader"},
+    {"BITMAPINFOHEADER", "TBitmapInfoHeader"},
+    {"BITMAPINFO", "TBitmapInfo"},
+    {"BITMAPCOREINFO", "TBitmapCoreInfo"},
+    {"BITMAPFILEHEADER", "TBitmapFileHeader"},
+    {"HANDLETABLE", "THandleTable"},
+    {"METARECORD", "TMetaRecord"},
+    {"METAHEADER", "TMetaHeader"},
+    {"METAFILEPICT", "TMetaFilePict"},
+    {"TEXTMETRIC", "TTextMetric"},
+    {"NEWTEXTMETRIC", "TNewTextMetric"},
+    {"LOGBRUSH", "TLogBrush"},
+    {"LOGPEN", "TLogPen"},
+    {"PATTERN", "TPattern"},
+    {"PALETTEENTRY", "TPaletteEntry"},
+    {"LOGPALETTE", "TLogPalette"},
+    {"LOGFONT", "TLogFont"},
+    {"ENUMLOGFONT", "TEnumLogFont"},
+    {"PANOSE", "TPanose"},
+    {"KERNINGPAIR", "TKerningPair"},
+    {"OUTLINETEXTMETRIC", "TOutlineTextMetric"},
+    {"FIXED", "TFixed"},
+    {"MAT2", "TMat2"},
+    {"GLYPHMETRICS", "TGlyphMetrics"},
+    {"POINTFX", "TPointFX"},
+    {"TTPOLYCURVE", "TTTPolyCurve"},
+    {"TTPOLYGONHEADER", "TPolygonHeader"},
+    {"ABC", "TABC"},
+    {"RASTERIZER_STATUS", "TRasterizer_Status"},
+    {"MOUSEHOOKSTRUCT", "TMouseHookStruct"},
+    {"CBTACTIVATESTRUCT", "TCBTActivateStruct"},
+    {"HARDWAREHOOKSTRUCT", "THardwareHookStruct"},
+    {"EVENTMSG", "TEventMsg"},
+    {"WNDCLASS", "TWndClass"},
+    {"MSG", "TMsg"},
+    {"MINMAXINFO", "TMinMaxInfo"},
+    {"SEGINFO", "TSegInfo"},
+    {"ACCEL", "TAccel"},
+    {"PAINTSTRUCT", "TPaintStruct"},
+    {"CREATESTRUCT", "TCreateStruct"},
+    {"CBT_CREATEWND", "TCBT_CreateWnd"},
+    {"MEASUREITEMSTRUCT", "TMeasureItemStruct"},
+    {"DRAWITEMSTRUCT", "TDrawItemStruct"},
+    {"DELETEITEMSTRUCT", "TDeleteItemStruct"},
+    {"COMPAREITEMSTRUCT", "TCompareItemStruct"},
+    {"WINDOWPOS", "TWindowPos"},
+    {"WINDOWPLACEMENT", "TWindowPlacement"},
+    {"NCCALCSIZE_PARAMS", "TNCCalcSize_Params"},
+    {"SIZE", "TSize"},
+    {"MENUITEMTEMPLATEHEADER", "TMenuItemTemplateHeader"},
+    {"MENUITEMTEMPLATE", "TMenuItemTemplate"},
+    {"DCB", "TDCB"},
+    {"COMSTAT", "TComStat"},
+    {"MDICREATESTRUCT", "TMDICreateStruct"},
+    {"CLIENTCREATESTRUCT", "TClientCreateStruct"},
+    {"MULTIKEYHELP", "TMultiKeyHelp"},
+    {"HELPWININFO", "THelpWinInfo"},
+    {"CTLSTYLE", "TCtlStyle"},
+    {"CTLtype", "TCtltype"},
+    {"CTLINFO", "TCtlInfo"},
+    {"DDEADVISE", "TDDEAdvise"},
+    {"DDEDATA", "TDDEData"},
+    {"DDEPOKE", "TDDEPoke"},
+    {"DDEAACK", "TDDEAck"},
+    {"DEVMODE", "TDevMode"},
+    {"KANJISTRUCT", "TKanjiStruct"},
+}};
+
+const std::array<const char*, ModifierTableSize> ModifierTable = {
+    "PASCAL", "WINGAPI", "WINAPI",   "APIENTRY", "EXPENTRY", "EXPORT", "CDECL",
+    "EXTERN", "HUGE",    "FAR",      "NEAR",     "INLINE",   "AUTO",   "EXTERN",
+    "REGISTER", "STATIC", "VOLATILE", "SIGNED",  "STRUCT",
+};
+
+const char* LookupType(std::string_view s) {
+  for (const TypeRow& row : TypeTable)
+    if (s == row.CName) return row.PascalName;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// String helpers
+
+namespace {
+
+bool EndsWithSpaceStar(const ShortStr& s) {
+  const int n = s.Length();
+  return n >= 2 && s[n] == '*' && s[n - 1] == ' ';
+}
+
+// Deletes the space of a trailing " *".
+void CloseTrailingStar(ShortStr& s) {
+  if (EndsWithSpaceStar(s)) Delete(s, s.Length() - 1, 1);
+}
+
+// The pointer form of a type text: "P" and the table's Pascal name without
+// a leading "T", or "P" and the text itself when no row matches.
+void WritePointerForm(TextFile& out, const ShortStr& t) {
+  out.Write('P');
+  if (const char* pascal = LookupType(t)) {
+    std::string_view name(pascal);
+    if (!name.empty() && name.front() == 'T') name.remove_prefix(1);
+    out.Write(name);
+  } else {
+    out.Write(t.View());
+  }
+}
+
+}  // namespace
+
+void UpperStr(ShortStr& s) {
+  for (int i = 1; i <= s.Length(); ++i)
+    if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
+}
+
+void TabsToSpaces(ShortStr& s) {
+  for (int i = 1; i <= s.Length(); ++i)
+    if (s[i] == '\t') s[i] = ' ';
+}
+
+void FixPointerWords(ShortStr& s) {
+  for (const char* word : {" PTR ", " STR "}) {
+    for (int k = Pos(word, s); k > 0; k = Pos(word, s)) {
+      Delete(s, k + 1, 3);
+      Insert("*", s, k + 1);
+    }
+  }
+  for (const char* pair : {"(*", "*)"}) {
+    for (int k = Pos(pair, s); k > 0; k = Pos(pair, s)) Insert(" ", s, k + 1);
+  }
+}
+
+void TrimLeading(ShortStr& s) {
+  int i = 1;
+  while (i < s.Length() && IsBlank(s[i])) ++i;
+  if (i > 1) s = Copy(s, i, ShortStr::MaxLength);
+}
+
+void TrimTrailing(ShortStr& s) {
+  while (!s.Empty() && IsBlank(s.Last())) s.SetLength(s.Length() - 1);
+}
+
+void NormalizeSpaces(ShortStr& s) {
+  TrimLeading(s);
+  TrimTrailing(s);
+  for (int i = 2; i < s.Length();) {
+    if (s[i] == ' ' && s[i - 1] == ' ')
+      Delete(s, i, 1);
+    else
+      ++i;
+  }
+  for (int j = 2; j < s.Length();) {
+    if (s[j] == '*' && s[j - 1] == ' ')
+      Delete(s, j - 1, 1);
+    else
+      ++j;
+  }
+}
+
+void StripModifiers(ShortStr& s) {
+  for (const char* word : ModifierTable) {
+    const int wordLen = static_cast<int>(std::strlen(word));
+    for (;;) {
+      const int k = Pos(word, s);
+      if (k == 0) break;
+      if (k > 1 && IsIdentChar(s[k - 1])) break;
+      const int after = k + wordLen;
+      if (after <= s.Length()) {
+        const char c = s[after];
+        if (c != ' ' && c != ')' && c != '*' && c != ';') break;
+      }
+      Delete(s, k, wordLen);
+      NormalizeSpaces(s);
+      while (EndsWithSpaceStar(s)) Delete(s, s.Length() - 1, 1);
+      if (s.Empty()) break;
+    }
+  }
+  NormalizeSpaces(s);
+}
+
+void WriteConvertedType(TextFile& out, ShortStr& s, bool DropLast) {
+  NormalizeSpaces(s);
+  if (s.Empty()) {
+    out.Write("Integer");
+    return;
+  }
+  CloseTrailingStar(s);
+  if (const char* pascal = LookupType(s)) {
+    out.Write(pascal);
+    return;
+  }
+  if (s.Last() == '*') {
+    s.SetLength(s.Length() - 1);
+    CloseTrailingStar(s);
+    WritePointerForm(out, s);
+    return;
+  }
+  if (s[1] == 'P' || (s.Length() >= 2 && s[2] == 'P' && (s[1] == 'L' || s[1] == 'N'))) {
+    Delete(s, 1, s[1] == 'P' ? 1 : 2);
+    WritePointerForm(out, s);
+    return;
+  }
+  if (DropLast) {
+    const auto last = s.View().rfind(' ');
+    if (last == std::string_view::npos) {
+      out.Write(s.View());
+      return;
+    }
+    s.SetLength(static_cast<int>(last));
+    while (!s.Empty() && s.Last() == ' ') s.SetLength(s.Length() - 1);
+    WriteConvertedType(out, s, false);
+    return;
+  }
+  out.Write(s.View());
+}
+
+void WriteParamModifier(TextFile& out, ShortStr& s) {
+  if (int k = Pos("const ", s); k > 0) {
+    out.Write("const ");
+    Delete(s, k, 5);
+  } else if (int k2 = Pos("const*", s); k2 > 0) {
+    out.Write("const ");
+    Delete(s, k2, 5);
+  } else if (int k3 = Pos("&", s); k3 > 0) {
+    out.Write("var ");
+    Delete(s, k3, 1);
+  }
+  NormalizeSpaces(s);
+}
+
+}  // namespace lumbrik
