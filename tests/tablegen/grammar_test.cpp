@@ -160,8 +160,9 @@ TEST(CGrammarTable, RowsHoldEachSymbolOnceAndValidOperands)
             EXPECT_TRUE(seen.insert(a.symbol).second) << "state " << s << " token " << a.symbol;
             EXPECT_TRUE(tokens.count(a.symbol)) << "state " << s << " token " << a.symbol;
             EXPECT_FALSE(a.sync);
-            if (a.kind == YaccActionKind::Shift)
+            if (a.kind == YaccActionKind::Shift) {
                 EXPECT_LT(a.operand, d.rows.size());
+            }
             if (a.kind == YaccActionKind::Reduce) {
                 EXPECT_GT(a.operand, 0u);
                 EXPECT_LT(a.operand, d.productions.size());
@@ -212,7 +213,7 @@ TEST(CGrammarTable, ProductionsThatNeedTypedefName)
         if (!std::all_of(rhs.begin(), rhs.end(), [&](int s) { return bool(derives[s]); }))
             needing.insert(int(n));
     }
-    std::set<int> listed{26, 103, 106, 130, 131, 132, 133, 134, 135, 187, 194};
+    std::set<int> listed{26, 103, 106, 130, 131, 132, 133, 134, 135, 187, 194, 201};
     for (int n = 261; n <= 281; ++n)
         listed.insert(n);
     EXPECT_EQ(listed.size(), 33u);
@@ -390,7 +391,7 @@ TEST(Conflicts, ExpectationsThatDoNotMatchAreReported)
 
     // Declared for a grammar without the conflict.
     std::string text = std::string(kIfElse);
-    text.replace(text.find("2: S -> \"if\" e S \"else\" S"), 25, "2: S -> \"if\" e S \"else\"");
+    text.replace(text.find("2: S -> \"if\" e S \"else\" S"), 25, "2: S -> \"else\" S");
     std::string never = BuildError(text + "expect shift-reduce \"else\" reduce 1 shift 2\n");
     EXPECT_NE(never.find("the expected conflict on \"else\" between reducing production 1 and shifting for "
                          "production 2 never arises"),
@@ -465,7 +466,7 @@ nonterminal S 1
 
 namespace {
 
-int Run(std::vector<std::string> args)
+int RunCommand(std::vector<std::string> args)
 {
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -486,14 +487,14 @@ TEST(GrammarCommand, WritesTheTableAndKeepsTheOldOneOnFailure)
     std::ofstream(good) << kIfElse << "expect shift-reduce \"else\" reduce 1 shift 2\n";
     std::ofstream(bad) << kIfElse;
 
-    EXPECT_EQ(Run({"grammar", good}), 2);
-    EXPECT_EQ(Run({"grammar", good, out}), 0);
+    EXPECT_EQ(RunCommand({"grammar", good}), 2);
+    EXPECT_EQ(RunCommand({"grammar", good, out}), 0);
     std::string written = ReadFile(out);
     std::vector<uint8_t> expected = WriteTable(BuildParserTable(ReadFile(good), good));
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected);
 
-    EXPECT_EQ(Run({"grammar", bad, out}), 1);
-    EXPECT_EQ(Run({"grammar", (dir / "missing.gram").string(), out}), 1);
+    EXPECT_EQ(RunCommand({"grammar", bad, out}), 1);
+    EXPECT_EQ(RunCommand({"grammar", (dir / "missing.gram").string(), out}), 1);
     EXPECT_EQ(ReadFile(out), written);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);   // no temporaries left
     fs::remove_all(dir);

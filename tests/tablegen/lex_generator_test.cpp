@@ -211,6 +211,14 @@ TEST(CTokenLists, RowsAreOrderedAndStartOfInputOnlyFromState0)
     }
 }
 
+// The same token set gives the same bytes, however often it is generated.
+TEST(CTokenLists, GenerationIsRepeatable)
+{
+    std::vector<uint8_t> first = WriteScannerTable(CLists());
+    std::vector<uint8_t> again = WriteScannerTable(GenerateLists(ReadTokenSet(KS_C_TOKENS)));
+    EXPECT_EQ(first, again);
+}
+
 // Random short texts from pieces that meet at the rules' edges.
 TEST(CTokenLists, GeneratedListsAgreeWithReferenceMatcher)
 {
