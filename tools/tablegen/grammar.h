@@ -184,8 +184,7 @@ TableCounts CountTable(const ParserTable& table);
 // The phases in order over a grammar file's text.
 ParserTable BuildParserTable(const std::string& text, const std::string& fileName);
 
-// `tablegen grammar <grammar file> <out.llr>` (argv[0] is "grammar"):
-// writes the table and prints its figures; returns the exit status.
-int RunGrammar(int argc, char** argv);
+// RunGrammar (tablegen.h) is `tablegen grammar <grammar file> <out.llr>`:
+// it writes the table and prints its figures.
 
 }  // namespace tablegen

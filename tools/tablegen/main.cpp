@@ -1,6 +1,7 @@
 // tablegen: the build-time generator of the scanner and parser tables.
 //
 //   tablegen lex <token-set file> <out.dfa>
+//   tablegen grammar <grammar file> <out.llr>
 #include "tablegen.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"lex", "lex <token-set file> <out.dfa>", tablegen::RunLex},
+    {"grammar", "grammar <grammar file> <out.llr>", tablegen::RunGrammar},
 };
 
 int Usage()

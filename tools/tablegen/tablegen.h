@@ -26,5 +26,6 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 // Subcommands: each returns the process exit code.
 int RunLex(int argc, char** argv);
+int RunGrammar(int argc, char** argv);
 
 }  // namespace tablegen
