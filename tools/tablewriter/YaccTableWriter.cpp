@@ -1,7 +1,6 @@
 #include "YaccTableWriter.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -76,8 +75,11 @@ std::vector<uint8_t> YaccTableWriter::Write(const YaccTableDescription& table) {
     rowAt[i] = at;
     at += size;
   }
+  std::vector<std::vector<uint8_t>> blocks;
+  blocks.reserve(table.conflictLists.size());
+  for (const LexListDesc& list : table.conflictLists) blocks.push_back(LexTableWriter::WriteBlock(list));
   uint64_t total = at;
-  for (const auto& block : table.conflictLists) total += block.size();
+  for (const auto& block : blocks) total += block.size();
   if (total > 0xFFFFFFFFu) throw std::invalid_argument("parser table: larger than 4 GiB");
 
   std::vector<uint8_t> out(static_cast<size_t>(total), 0);
@@ -117,7 +119,7 @@ std::vector<uint8_t> YaccTableWriter::Write(const YaccTableDescription& table) {
     }
   }
   size_t c = static_cast<size_t>(at);
-  for (const auto& block : table.conflictLists) {
+  for (const auto& block : blocks) {
     std::copy(block.begin(), block.end(), out.begin() + static_cast<std::ptrdiff_t>(c));
     c += block.size();
   }
@@ -126,21 +128,5 @@ std::vector<uint8_t> YaccTableWriter::Write(const YaccTableDescription& table) {
 
 void YaccTableWriter::WriteFile(const YaccTableDescription& table,
                                 const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = Write(table);
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot create " + temp.string());
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot write " + temp.string());
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot replace " + path.string() + ": " + ec.message());
-  }
+  WriteFileReplacing(path, Write(table));
 }

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "LexTableWriter.h"
+
 enum class YaccActionKind { Error, Shift, Reduce, Accept, Conflict };
 
 struct YaccAction {
@@ -49,9 +51,11 @@ struct YaccRow {
 struct YaccTableDescription {
   std::vector<YaccProduction> productions;
   std::vector<YaccRow> rows;                        // row i belongs to state i
-  // Lookahead automata, each one expression-list block in the scanner-table
-  // block format (as LexTableWriter writes a block); written as given.
-  std::vector<std::vector<uint8_t>> conflictLists;
+  // Lookahead automata over token numbers (-1 the end of input), written as
+  // expression-list blocks by LexTableWriter::WriteBlock. In an accepting
+  // state the record's Token is the shift target, or with flag 0x100 the
+  // production to reduce by.
+  std::vector<LexListDesc> conflictLists;
 };
 
 constexpr int32_t YaccNonterminal(int32_t n) { return 0x4000 + n; }
@@ -73,7 +77,8 @@ public:
   static std::vector<uint8_t> Write(const YaccTableDescription& table);
 
   // Writes Write(table) to path through a temporary file in the same folder
-  // renamed into place. Throws std::runtime_error on a file error.
+  // renamed into place (WriteFileReplacing). Throws std::runtime_error on a
+  // file error.
   static void WriteFile(const YaccTableDescription& table,
                         const std::filesystem::path& path);
 

@@ -1,0 +1,544 @@
+#include "KsYaccU.h"
+
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "KsResource.h"
+
+namespace {
+
+inline uint32_t Read32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+[[noreturn]] void ThrowTableRead(const char* name) {
+  throw KsException::CreateFmtStr(ksErrYaccTableRead, KsMsg::YaccTableRead, name);
+}
+
+[[noreturn]] void ThrowInvalidConflictList(const char* name) {
+  throw KsException::CreateFmtStr(ksErrInvalidTable, KsMsg::InvalidTable, name);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Parser table
+
+KsYaccTable::KsYaccTable(const char* name) {
+  KsTableLoadHook();
+  std::unique_ptr<KsResourceStream> stream = KsResourceStream::Open(ResourceName);
+  if (!stream) throw std::runtime_error(std::string("resource ") + ResourceName + " not found");
+  Load(name, *stream);
+}
+
+KsYaccTable::KsYaccTable(const char* name, KsResourceStream& stream) {
+  KsTableLoadHook();
+  Load(name, stream);
+}
+
+KsYaccTable::~KsYaccTable() { Release(); }
+
+void KsYaccTable::Release() {
+  fConflictLists.clear();
+  fRows.reset();
+  if (fBlock) KsFreeBlock(fBlock, fBlockSize, fHandle);
+  fBlock = nullptr;
+  fHandle = nullptr;
+  fProductions = nullptr;
+}
+
+// Reads the whole block, checks the header, then everything the parser will
+// follow. A failure leaves nothing allocated.
+void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
+  const std::size_t size = stream.Seek(0, KsSeekOrigin::End);
+  stream.Seek(0);
+  if (size > std::numeric_limits<uint32_t>::max()) ThrowTableRead(name);
+  try {
+    fBlockSize = static_cast<uint32_t>(size);
+    fBlock = static_cast<unsigned char*>(KsAllocBlock(size ? size : 1, fHandle));
+    if (stream.Read(fBlock, size) != size) ThrowTableRead(name);
+    if (size < 4 || static_cast<int32_t>(Read32(fBlock)) != KsYaccMagic) ThrowTableRead(name);
+    if (size < KsYaccHeaderSize) ThrowTableRead(name);
+
+    const uint32_t counts = Read32(fBlock + 4);
+    fProductionCount = counts & 0xFFFF;
+    fConflictListCount = counts >> 16;
+    fStateCount = Read32(fBlock + 8);
+    // Header, offset table and production table must fit 65,535 bytes;
+    // summed in 64 bits so that no state count wraps around.
+    const uint64_t fixedPart = uint64_t{fProductionCount} * 8 + KsYaccHeaderSize + uint64_t{fStateCount} * 4;
+    if (fixedPart > 65535) throw KsException(ksErrYaccTableTooBig, KsMsg::YaccTableTooBig);
+
+    if (fStateCount == 0) ThrowTableRead(name);  // state 0 is the start state
+    if (KsYaccHeaderSize + uint64_t{fStateCount} * 4 > size) ThrowTableRead(name);
+    const uint32_t productionTable = Read32(fBlock + 16);
+    if (productionTable % 4 != 0 || productionTable + uint64_t{fProductionCount} * 8 > size)
+      ThrowTableRead(name);
+    fProductions = reinterpret_cast<const KsYaccProduction*>(fBlock + productionTable);
+    for (uint32_t p = 0; p < fProductionCount; ++p)
+      if (fProductions[p].RhsLength < 0) ThrowTableRead(name);
+
+    fRows.reset(new const KsYaccRow*[fStateCount]);
+    for (uint32_t i = 0; i < fStateCount; ++i) {
+      const uint32_t offset = Read32(fBlock + KsYaccHeaderSize + 4 * std::size_t{i});
+      if (offset % 4 != 0 || offset + uint64_t{KsYaccRowHeaderSize} > size) ThrowTableRead(name);
+      const auto* row = reinterpret_cast<const KsYaccRow*>(fBlock + offset);
+      if (row->ActionCount < 0 || row->GotoCount < 0) ThrowTableRead(name);
+      if (offset + uint64_t{RowSize(row)} > size) ThrowTableRead(name);
+      fRows[i] = row;
+    }
+    CheckRows(name);
+    if (fConflictListCount > 0) LoadConflictLists(name, RowOffset(StateCount() - 1) + RowSize(fRows[fStateCount - 1]));
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+// Every operand the driver follows must name something that exists.
+void KsYaccTable::CheckRows(const char* name) {
+  for (uint32_t i = 0; i < fStateCount; ++i) {
+    const KsYaccRow* row = fRows[i];
+    const KsYaccEntry* a = row->Actions();
+    for (int32_t k = 0; k < row->ActionCount; ++k) {
+      const uint32_t word = a[k].Word;
+      const uint32_t operand = word & KsYaccBit::Operand;
+      if (word & KsYaccBit::Shift) {
+        if (operand >= fStateCount) ThrowTableRead(name);
+      } else if (word & KsYaccBit::Reduce) {
+        if (operand >= fProductionCount) ThrowTableRead(name);
+      } else if (word & KsYaccBit::Accept) {
+      } else if (word & KsYaccBit::Conflict) {
+        if (operand >= fConflictListCount) ThrowTableRead(name);
+      }
+    }
+    const KsYaccEntry* g = row->Gotos();
+    for (int32_t k = 0; k < row->GotoCount; ++k)
+      if ((g[k].Word & KsYaccBit::Operand) >= fStateCount) ThrowTableRead(name);
+    if ((row->Flags & KsYaccRowFlag::ErrorTransition) &&
+        (row->ErrorTransition()->Word & KsYaccBit::Operand) >= fStateCount)
+      ThrowTableRead(name);
+  }
+}
+
+// The conflict lists follow the last state's row, back to back. Besides the
+// block checks of the expression list itself, every decision an automaton
+// can reach must name an existing state or production.
+void KsYaccTable::LoadConflictLists(const char* name, std::size_t start) {
+  fConflictLists.reserve(fConflictListCount);
+  std::size_t at = start;
+  for (uint32_t i = 0; i < fConflictListCount; ++i) {
+    if (at > fBlockSize) ThrowInvalidConflictList(name);
+    std::unique_ptr<KsLexExpressionList> list =
+        KsLexExpressionList::CreateFromMemory(fBlock + at, fBlockSize - at, name);
+    for (int32_t s = 0; s < list->StateCount(); ++s) {
+      const KsLexStateRecord* record = list->StateRecord(s);
+      if (!(record->Flags & KsLexFlag::Accept)) continue;
+      const bool reduce = record->Flags & KsLexFlag::Reduce;
+      const uint32_t limit = reduce ? fProductionCount : fStateCount;
+      if (record->Token < 0 || static_cast<uint32_t>(record->Token) >= limit) ThrowInvalidConflictList(name);
+    }
+    at += list->BlockSize();
+    fConflictLists.push_back(std::move(list));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stack elements and their pool
+
+namespace {
+
+std::atomic<std::size_t> gLiveElements{0};
+
+// Per-thread free list of element objects; freed memory is kept for the
+// next elements and returned when the thread ends.
+struct ElementPool {
+  struct Node {
+    Node* next;
+  };
+  Node* objects = nullptr;
+  ~ElementPool() {
+    while (objects) {
+      Node* n = objects;
+      objects = n->next;
+      ::operator delete(n);
+    }
+  }
+};
+
+thread_local ElementPool gElementPool;
+
+}  // namespace
+
+void* KsYaccStackElement::operator new(std::size_t size) {
+  if (size == sizeof(KsYaccStackElement) && gElementPool.objects) {
+    ElementPool::Node* n = gElementPool.objects;
+    gElementPool.objects = n->next;
+    return n;
+  }
+  return ::operator new(size);
+}
+
+void KsYaccStackElement::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (size != sizeof(KsYaccStackElement)) {
+    ::operator delete(p);
+    return;
+  }
+  auto* n = static_cast<ElementPool::Node*>(p);
+  n->next = gElementPool.objects;
+  gElementPool.objects = n;
+}
+
+KsYaccStackElement::KsYaccStackElement() { gLiveElements.fetch_add(1, std::memory_order_relaxed); }
+
+KsYaccStackElement::~KsYaccStackElement() { gLiveElements.fetch_sub(1, std::memory_order_relaxed); }
+
+std::size_t KsYaccStackElement::LiveCount() { return gLiveElements.load(std::memory_order_relaxed); }
+
+// ---------------------------------------------------------------------------
+// Parse stack
+
+KsYaccStack::~KsYaccStack() {
+  for (int32_t i = 0; i < Count(); ++i) KsYaccStackElement::Drop(Item(i));
+  fCount = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Integer set
+
+KsSetOfLongint::KsSetOfLongint(int32_t capacity, int32_t growth)
+    : fGrowth(growth < 1 ? 1 : growth),
+      fCapacity(capacity < 0 ? 0 : capacity),
+      fItems(new int32_t[static_cast<std::size_t>(fCapacity)]) {}
+
+bool KsSetOfLongint::Add(int32_t value) {
+  if (Contains(value)) return false;
+  if (fCount >= fCapacity) {
+    const int32_t capacity = fCapacity + fGrowth;
+    std::unique_ptr<int32_t[]> items(new int32_t[static_cast<std::size_t>(capacity)]);
+    if (fCount) std::memcpy(items.get(), fItems.get(), sizeof(int32_t) * static_cast<std::size_t>(fCount));
+    fItems = std::move(items);
+    fCapacity = capacity;
+  }
+  fItems[fCount++] = value;
+  return true;
+}
+
+bool KsSetOfLongint::Contains(int32_t value) const {
+  for (int32_t i = 0; i < fCount; ++i)
+    if (fItems[i] == value) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Parser driver
+
+KsYacc::KsYacc(KsLex* lex, const KsYaccTable* table) : fLex(lex), fTable(table) {
+  if (!table) throw KsException(ksErrYaccTableMissing, KsMsg::YaccTableMissing);
+}
+
+KsYacc::~KsYacc() = default;
+
+// The bottom element (state 0) is made through NewElement() once the object
+// is complete, so that an override of NewElement() makes it too.
+void KsYacc::EnsureBottom() {
+  if (fStack.Count() != 0) return;
+  KsYaccElementRef bottom = NewElement();
+  if (!bottom) throw std::logic_error("KsYacc::NewElement gave no element");
+  bottom->State = 0;
+  SetElement(bottom);
+  fStack.Push(bottom.get());
+}
+
+const KsYaccStack& KsYacc::Stack() {
+  EnsureBottom();
+  return fStack;
+}
+
+bool KsYacc::Parse() {
+  EnsureBottom();
+  if (GetLookahead(true)) return true;
+  for (;;) {
+    if (fAbort) return false;
+    switch (fActionKind) {
+      case KsYaccAction::Shift:
+        if (DoShift()) return true;
+        break;
+      case KsYaccAction::Reduce:
+        if (DoReduce()) return true;
+        break;
+      case KsYaccAction::Error:
+        fErrorFlag = true;
+        if (Error(fState, fLookahead.get())) return true;
+        fShiftsSinceError = 0;
+        break;
+      case KsYaccAction::Conflict:
+        if (ResolveConflict()) return true;
+        break;
+      case KsYaccAction::Accept:
+        SetResult();
+        return fErrorFlag;
+      default:
+        throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
+    }
+  }
+}
+
+KsYaccStackElement* KsYacc::ElementFromProduction(int32_t index) const {
+  const int64_t position = int64_t{index} + fStack.Count() - fRhsLength;
+  if (position < 0 || position >= fStack.Count()) throw KsException(ksErrElementIndex, KsMsg::ElementIndex);
+  return fStack.Item(static_cast<int32_t>(position));
+}
+
+// --- Extension points, base forms ------------------------------------------
+
+KsLexemeRef KsYacc::NextLexeme() {
+  if (!fLex) throw KsException(ksErrLexerMissing, KsMsg::LexerMissing);
+  return fLex->NextLexeme();
+}
+
+KsYaccElementRef KsYacc::ShiftElement() { return NewElement(); }
+
+KsYaccElementRef KsYacc::NewElement() { return KsYaccElementRef(new KsYaccStackElement); }
+
+bool KsYacc::FilterLexeme(KsLexLexeme*) { return false; }
+
+bool KsYacc::Error(int32_t, KsLexLexeme*) {
+  SyncErr();
+  return false;
+}
+
+bool KsYacc::ConflictError(int32_t state, KsLexLexeme* lookahead, KsLexLexeme*) {
+  return Error(state, lookahead);
+}
+
+// --- Steps of the parse -------------------------------------------------------
+
+bool KsYacc::DoShift() {
+  SetElement(ShiftElement());
+  if (!fCurrentElement) return true;
+  fCurrentElement->SetLexeme(fLookahead.get());
+  fCurrentElement->State = fState;  // the shift's target, set by the lookup
+  fStack.Push(fCurrentElement.get());
+  const bool stop = GetLookahead(true);
+  if (!stop) ++fShiftsSinceError;
+  return stop;
+}
+
+bool KsYacc::DoReduce() {
+  SetElement(Reduce(fProduction, fRhsLength));
+  if (!fCurrentElement) return true;
+  PopElements(fRhsLength);
+  DoGoto();
+  return false;
+}
+
+void KsYacc::DoGoto() {
+  fState = LookupGoto(fPendingLhs);
+  fCurrentElement->State = fState;
+  fStack.Push(fCurrentElement.get());
+  LookupAction(fLookahead->Token);
+}
+
+void KsYacc::PopElements(int32_t n) {
+  for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
+  fState = fStack.Top()->State;
+}
+
+bool KsYacc::GetLookahead(bool lookup) {
+  ++fLookaheadsTaken;
+  SetLookahead(fCache.PopFront());
+  if (!fLookahead) return ReadLexeme(lookup);
+  const bool stop = FilterLexeme(fLookahead.get());
+  if (!stop && lookup) LookupAction(fLookahead->Token);
+  return stop;
+}
+
+bool KsYacc::ReadLexeme(bool lookup) {
+  if (fEndOfInput) throw KsException(ksErrReadPastEof, KsMsg::ReadPastEof);
+  SetLookahead(NextLexeme());
+  if (!fLookahead) {
+    MakeEofLexeme();
+    fLookahead = fEofLexeme;
+  }
+  if (lookup) LookupAction(fLookahead->Token);
+  return false;
+}
+
+void KsYacc::MakeEofLexeme() {
+  fEndOfInput = true;
+  KsLexemeRef eof(new KsLexLexeme("eof", 3, 0, 0));
+  eof->Token = -1;
+  fEofLexeme = std::move(eof);
+}
+
+KsYaccAction KsYacc::ActionKindOf(uint32_t word) {
+  if (word & KsYaccBit::Shift) return KsYaccAction::Shift;
+  if (word & KsYaccBit::Reduce) return KsYaccAction::Reduce;
+  if (word & KsYaccBit::Accept) return KsYaccAction::Accept;
+  if (word & KsYaccBit::Conflict) return KsYaccAction::Conflict;
+  return KsYaccAction::Error;
+}
+
+void KsYacc::LookupAction(int32_t token) {
+  const KsYaccRow* row = fTable->Row(fState);
+  const KsYaccEntry* e = row->Actions();
+  const KsYaccEntry* const end = e + row->ActionCount;
+  while (e != end && e->Symbol != token) ++e;
+  if (e == end) {
+    fActionKind = KsYaccAction::Error;
+    return;
+  }
+  fActionKind = ActionKindOf(e->Word);
+  const int32_t operand = static_cast<int32_t>(e->Word & KsYaccBit::Operand);
+  switch (fActionKind) {
+    case KsYaccAction::Shift:
+      fState = operand;
+      break;
+    case KsYaccAction::Reduce: {
+      fProduction = operand;
+      const KsYaccProduction& p = fTable->Production(operand);
+      fPendingLhs = p.Lhs;
+      fRhsLength = p.RhsLength;
+      break;
+    }
+    case KsYaccAction::Conflict:
+      fConflictList = fTable->ConflictList(operand);
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t KsYacc::LookupGoto(int32_t symbol) const {
+  const KsYaccRow* row = fTable->Row(fState);
+  const KsYaccEntry* e = row->Gotos();
+  const KsYaccEntry* const end = e + row->GotoCount;
+  for (; e != end; ++e)
+    if (e->Symbol == symbol) return static_cast<int32_t>(e->Word & KsYaccBit::Operand);
+  throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
+}
+
+// --- Conflict resolution ----------------------------------------------------
+
+// Runs the conflict's lookahead automaton over the lookahead and the tokens
+// after it (read ahead into the cache) until an accepting state decides
+// between shifting and reducing. The automaton is asked only after at least
+// one token beyond the lookahead. Its states are finite, so an automaton fed
+// more ends of input than it has states without deciding is going round a
+// cycle: that is reported as an unresolved conflict.
+bool KsYacc::ResolveConflict() {
+  fCacheIndex = 0;
+  int32_t d = fConflictList->NextState(fLookahead->Token, 0);
+  if (d == -1) return ReportConflictError();
+  int32_t endsFed = 0;
+  for (;;) {
+    SetConflictLookahead(NextLookahead());
+    const int32_t token = fConflictLookahead->Token;
+    d = fConflictList->NextState(token, d);
+    if (d == -1) return ReportConflictError();
+    const KsLexStateRecord* record = fConflictList->StateRecord(d);
+    if (!(record->Flags & KsLexFlag::Accept)) {
+      if (token == -1 && ++endsFed > fConflictList->StateCount()) return ReportConflictError();
+      continue;
+    }
+    if (record->Flags & KsLexFlag::Reduce) {
+      fProduction = record->Token;
+      const KsYaccProduction& p = fTable->Production(fProduction);
+      fPendingLhs = p.Lhs;
+      fRhsLength = p.RhsLength;
+      return DoReduce();
+    }
+    fState = record->Token;
+    return DoShift();
+  }
+}
+
+KsLexLexeme* KsYacc::NextLookahead() {
+  if (fCacheIndex != KsYaccLexemeCache::NoIndex) {
+    if (KsLexLexeme* cached = fCache.Get(fCacheIndex)) {
+      ++fCacheIndex;
+      return cached;
+    }
+  }
+  fCacheIndex = KsYaccLexemeCache::NoIndex;
+  KsLexemeRef next = NextLexeme();
+  if (!next) {
+    MakeEofLexeme();
+    next = fEofLexeme;
+  }
+  fCache.Append(next.get());
+  return next.get();  // the cache keeps it
+}
+
+bool KsYacc::ReportConflictError() {
+  fErrorFlag = true;
+  const bool stop = ConflictError(fState, fLookahead.get(), fConflictLookahead.get());
+  if (!stop) fShiftsSinceError = 0;
+  return stop;
+}
+
+// --- Error recovery ---------------------------------------------------------
+
+// Collects the sync tokens offered by the states on the stack, skips input
+// up to one of them, then pops to a state that can take it, pushing an
+// "error" element where a row has an error transition that takes it.
+void KsYacc::SyncErr() {
+  {
+    KsSetOfLongint sync(16, 16);
+    for (int32_t i = 0; i < fStack.Count(); ++i) {
+      const KsYaccRow* row = fTable->Row(fStack.Item(i)->State);
+      if (row->Flags & (KsYaccRowFlag::SomeSync | KsYaccRowFlag::AllSync)) {
+        const bool all = row->Flags & KsYaccRowFlag::AllSync;
+        for (int32_t k = 0; k < row->ActionCount; ++k)
+          if (all || (row->Actions()[k].Word & KsYaccBit::Sync)) sync.Add(row->Actions()[k].Symbol);
+      }
+      if (row->Flags & KsYaccRowFlag::ErrorTransition) {
+        const KsYaccRow* target = fTable->Row(static_cast<int32_t>(row->ErrorTransition()->Word & KsYaccBit::Operand));
+        for (int32_t k = 0; k < target->ActionCount; ++k) sync.Add(target->Actions()[k].Symbol);
+      }
+    }
+    if (sync.Count() == 0) throw KsException(ksErrSyncNoToken, KsMsg::SyncNoToken);
+    while (!sync.Contains(fLookahead->Token))
+      if (GetLookahead(false)) throw KsException(ksErrSyncEof, KsMsg::SyncEof);
+  }
+  for (;;) {
+    const int32_t own = fState;
+    const KsYaccRow* row = fTable->Row(own);
+    if (row->Flags & KsYaccRowFlag::ErrorTransition) {
+      const int32_t target = static_cast<int32_t>(row->ErrorTransition()->Word & KsYaccBit::Operand);
+      fState = target;
+      LookupAction(fLookahead->Token);
+      if (fActionKind != KsYaccAction::Error) {
+        KsLexemeRef error(new KsLexLexeme("error", 5, 0, 0));
+        error->Token = -2;
+        SetElement(NewElement());
+        if (!fCurrentElement) throw std::logic_error("KsYacc::NewElement gave no element");
+        fCurrentElement->SetLexeme(error.get());
+        // The element stands for the error transition, whatever state a
+        // shift found by the lookup has already moved to.
+        fCurrentElement->State = target;
+        fStack.Push(fCurrentElement.get());
+        break;
+      }
+      fState = own;  // the transition does not take the token: try the row's own state
+    }
+    if (row->Flags & (KsYaccRowFlag::SomeSync | KsYaccRowFlag::AllSync)) {
+      LookupAction(fLookahead->Token);
+      if (fActionKind != KsYaccAction::Error) break;
+    }
+    PopElements(1);
+  }
+  // A recovery that resumes at the same lookahead as the previous one, with
+  // a stack no lower, would repeat itself for ever.
+  if (fLookaheadsTaken == fRecoveryLookahead && fStack.Count() >= fRecoveryHeight)
+    throw KsException(ksErrSyncNoToken, KsMsg::SyncNoToken);
+  fRecoveryLookahead = fLookaheadsTaken;
+  fRecoveryHeight = fStack.Count();
+}
