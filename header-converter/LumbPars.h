@@ -102,9 +102,38 @@ public:
 
   // Pass 2: NAME.$$$ into NAME.~PA, routine names into NAME.~$$.
   void DeclarationPass();
+  void StartDeclarationPass();
+  void ReadTempLine();
+  bool IsCommentLine();
+  void WriteCommentLine();
+  void ConvertDeclaration();
+  bool IsNotTypedef();
+  bool IsPrototype();
+  void ConvertPrototype();
+  void SplitPrototype();
+  void WriteParameters();
+  void WriteProcVarHead();
+  void WriteRoutineHead();
+  void WriteResultAndConvention();
+  // Pass 2: typedefs.
+  bool IsStructOrUnion();
+  bool IsEnum();
+  void ConvertStruct();
+  void ConvertEnum();
+  void ConvertSimpleTypedef();
+  void ConvertStructTypedef();
+  bool HasNoBrace();
+  bool IsSimpleAlias();
+  void WriteRecordHeader();
+  bool StartsWithBrace();
+  void ConvertRecordFields();
+  void WriteTypedefNames();
+  // Pass 2: the number of ParamList slots in use (the first scratch position).
+  std::int32_t& SlotCount = ScratchA;
   // Import section.
   void WriteImplicitImports();
   void WriteExplicitImports();
+  void WriteLoaderHead();
   // Post-pass: StartSectionPass, GroupSections, FinishConversion.
   void SectionPass();
   void StartSectionPass();
@@ -121,6 +150,17 @@ private:
 
   std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
   std::string unitTempName_;               // the unit while it is written
+
+  // Pass 2 helpers.
+  void RepairConstLine();
+  bool HeadIsProcedure();
+  void WriteRoutineName(std::string_view defaultType);
+  void WriteRecordHead();
+  void WriteStructAliases();
+  void WriteNameList(const ShortStr& target, std::string_view indent);
+  void WriteRecordField();
+  bool anonymousRecord_ = false;  // the record being written has no tag
+  int variantNo_ = 0;             // number of the next variant of a union
 };
 
 }  // namespace lumbrik
