@@ -1,0 +1,301 @@
+// ConvertHeader: names, the overwrite question, results 0 to 2, the opening
+// text, the working files and what a failed conversion leaves behind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "LumbPars.h"
+#include "LumbTestSupport.h"
+
+using namespace lumbrik;
+using namespace lumbrik::test;
+
+namespace {
+
+using Files = std::vector<std::string>;
+
+// An engine whose overwrite question is answered by `answer` and counted.
+struct ScriptedEngine {
+  explicit ScriptedEngine(OverwriteAnswer a = OverwriteAnswer::Yes) : answer(a) {
+    engine.Clock = FixedClock;
+    engine.AskOverwrite = [this](std::string_view text, std::string_view caption) {
+      ++questions;
+      lastText = std::string(text);
+      lastCaption = std::string(caption);
+      return answer;
+    };
+  }
+  LumbEngine engine;
+  OverwriteAnswer answer;
+  int questions = 0;
+  std::string lastText, lastCaption;
+};
+
+std::vector<std::string> Lines(const std::string& path) { return SplitCrLf(ReadBytes(path)); }
+
+const std::string SmallHeader = "int a;\n__ORVEN_LUMBRIK_STOP\n{ kept }\n__ORVEN_LUMBRIK_START\n";
+
+TEST(ConvertHeaderTest, UnitNameAndFileNames) {
+  struct Case {
+    const char* name;
+    Files present;        // files made before the conversion (each a small header)
+    std::string chosen;   // the file name given to ConvertHeader
+    std::uint16_t result;
+    std::string firstLine;  // of the unit, when converted
+    Files after;
+  };
+  const std::vector<Case> cases{
+      {"dotted name", {"MY.h"}, "my.types.h", 0, "unit MY;", {"MY.PAS", "MY.h"}},
+      {"dotted name without header", {"my.types.h"}, "my.types.h", 1, "", {"my.types.h"}},
+      {"any extension", {"WND.h"}, "wnd.pas", 0, "unit WND;", {"WND.PAS", "WND.h"}},
+      {"any extension without header", {}, "wnd.pas", 1, "", {}},
+      {"lower case found regardless of case", {"winsock.h"}, "winsock.h", 0, "unit WINSOCK;",
+       {"WINSOCK.PAS", "winsock.h"}},
+      {"mixed case header", {"ZLib.H"}, "zlib.h", 0, "unit ZLIB;", {"ZLIB.PAS", "ZLib.H"}},
+      {"name starting with a dot", {".h"}, ".profile.h", 0, "unit ;", {".PAS", ".h"}},
+      {"no header of that name", {"other.h"}, "zlib.h", 1, "", {"other.h"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    for (const auto& f : c.present) WriteBytes(dir / f, SmallHeader);
+    ScriptedEngine s;
+    EXPECT_EQ(s.engine.ConvertHeader(dir / c.chosen, false), c.result) << c.name;
+    EXPECT_EQ(dir.Files(), c.after) << c.name;
+    EXPECT_EQ(s.questions, 0) << c.name;
+    if (c.result == 0) {
+      const Files unit = Lines(dir / c.after.front());
+      ASSERT_FALSE(unit.empty()) << c.name;
+      EXPECT_EQ(unit.front(), c.firstLine) << c.name;
+    }
+  }
+}
+
+TEST(ConvertHeaderTest, ExactSpellingOfTheHeaderComesFirst) {
+  ScratchDir dir;
+  WriteBytes(dir / "ZLIB.h", "__ORVEN_LUMBRIK_STOP\nfrom ZLIB.h\n");
+  WriteBytes(dir / "zlib.h", "__ORVEN_LUMBRIK_STOP\nfrom zlib.h\n");
+  ScriptedEngine s;
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "zlib.h", true), 0);
+  const std::string unit = ReadBytes(dir / "ZLIB.PAS");
+  EXPECT_NE(unit.find("from ZLIB.h\r\n"), std::string::npos);
+  EXPECT_EQ(unit.find("from zlib.h"), std::string::npos);
+}
+
+TEST(ConvertHeaderTest, RelativeFileNameUsesTheCurrentFolder) {
+  ScratchDir dir;
+  WriteBytes(dir / "rel.h", SmallHeader);
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  ScriptedEngine s;
+  const auto result = s.engine.ConvertHeader("rel.h", false);
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(s.engine.FilePath, "");
+  EXPECT_EQ(dir.Files(), (Files{"REL.PAS", "rel.h"}));
+}
+
+TEST(ConvertHeaderTest, ExistingUnitIsReplacedOnlyAfterYes) {
+  const std::string oldUnit = "unit ZLIB; { hand-made }\r\nend.\r\n";
+  struct Case {
+    OverwriteAnswer answer;
+    const char* existing;
+    std::uint16_t result;
+  };
+  for (const Case& c : {Case{OverwriteAnswer::No, "zlib.pas", 2}, Case{OverwriteAnswer::Cancel, "ZLIB.PAS", 2},
+                        Case{OverwriteAnswer::Yes, "zlib.pas", 0}, Case{OverwriteAnswer::Yes, "Zlib.Pas", 0}}) {
+    ScratchDir dir;
+    WriteBytes(dir / "zlib.h", SmallHeader);
+    WriteBytes(dir / c.existing, oldUnit);
+    ScriptedEngine s(c.answer);
+    EXPECT_EQ(s.engine.ConvertHeader(dir / "zlib.h", false), c.result) << c.existing;
+    EXPECT_EQ(s.questions, 1);
+    EXPECT_EQ(s.lastText, "Do you wish to overwrite the existing PAS file?");
+    EXPECT_EQ(s.lastCaption, "Overwrite PAS file?");
+    // The replaced unit keeps its own name; no second unit appears.
+    Files expected{c.existing, "zlib.h"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Files(), expected) << c.existing;
+    if (c.result == 2) {
+      EXPECT_EQ(ReadBytes(dir / c.existing), oldUnit) << "kept byte for byte";
+      EXPECT_FALSE(s.engine.HeaderFile.IsOpen());
+    } else {
+      EXPECT_EQ(Lines(dir / c.existing).front(), "unit ZLIB;");
+    }
+  }
+
+  // Without anybody to ask, an existing unit is kept.
+  ScratchDir dir;
+  WriteBytes(dir / "zlib.h", SmallHeader);
+  WriteBytes(dir / "zlib.pas", oldUnit);
+  LumbEngine silent;
+  EXPECT_EQ(silent.ConvertHeader(dir / "zlib.h", false), 2);
+  EXPECT_EQ(ReadBytes(dir / "zlib.pas"), oldUnit);
+}
+
+TEST(ConvertHeaderTest, UnreadableHeaderGivesResult1WithoutAQuestion) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "DIR.h");
+  WriteBytes(dir / "DIR.pas", "old");
+  ScriptedEngine s;
+  EXPECT_EQ(s.engine.ConvertHeader(dir / "dir.h", false), 1);
+  EXPECT_EQ(s.questions, 0);
+  EXPECT_EQ(dir.Files(), (Files{"DIR.h", "DIR.pas"}));
+}
+
+// The opening text as WriteUnitHeader leaves it in NAME.~PA.
+Files OpeningText(const ClockReading& clock) {
+  ScratchDir dir;
+  WriteBytes(dir / "sample.h", "");
+  LumbEngine e;
+  e.Clock = [clock] { return clock; };
+  e.StartConversion(dir / "sample.h", false);
+  EXPECT_TRUE(e.OpenConversionFiles());
+  e.WriteUnitHeader();
+  EXPECT_TRUE(Exists(dir / "SAMPLE.~$$"));
+  EXPECT_TRUE(Exists(dir / "SAMPLE.$$$"));
+  e.Output.Close();
+  Files lines = Lines(dir / "SAMPLE.~PA");
+  e.AbandonConversion();
+  return lines;
+}
+
+TEST(ConvertHeaderTest, OpeningTextWithAFixedClock) {
+  const Files lines = OpeningText({"12/17/2026", "20:04:16"});
+  const std::string stars = "{" + std::string(74, '*') + "}";
+  const std::string box = "{" + std::string(74, ' ') + "}";
+  ASSERT_EQ(lines.size(), 20u);
+  const Files fixed{"unit SAMPLE;",
+                    stars,
+                    box,
+                    "{    This C DLL header file first (automatic) conversion generated by:     }"};
+  EXPECT_EQ(Files(lines.begin(), lines.begin() + 4), fixed);
+  for (int banner : {4, 5}) {
+    EXPECT_EQ(lines[banner].size(), 76u) << lines[banner];
+    EXPECT_EQ(lines[banner].substr(0, 5), "{    ");
+    EXPECT_EQ(lines[banner].back(), '}');
+  }
+  EXPECT_NE(lines[4].find("GUILumbrik"), std::string::npos) << "names this converter";
+  EXPECT_NE(lines[4].find("1.0"), std::string::npos) << "and its version";
+  EXPECT_EQ(lines[6], box);
+  EXPECT_EQ(lines[7], "{    Generated Date: 12/17/2026" + std::string(44, ' ') + "}");
+  EXPECT_EQ(lines[8], "{    Generated Time: 20:04:16" + std::string(46, ' ') + "}");
+  EXPECT_EQ(lines[7].size(), 76u);
+  EXPECT_EQ(lines[8].size(), 76u);
+  EXPECT_EQ(Files(lines.begin() + 9, lines.end()),
+            (Files{box, stars, "", "interface", "uses", "{$IFDEF WIN32}", "  Windows;", "{$ELSE}",
+                   "  Wintypes, WinProcs;", "{$ENDIF}", ""}));
+}
+
+TEST(ConvertHeaderTest, DateAndTimeFieldsPadButNeverCut) {
+  const Files shortDate = OpeningText({"1/2/26x", "08:04:16 PM"});
+  EXPECT_EQ(shortDate[7], "{    Generated Date:    1/2/26x" + std::string(44, ' ') + "}");
+  EXPECT_EQ(shortDate[7].size(), 76u);
+  EXPECT_EQ(shortDate[8], "{    Generated Time: 08:04:16 PM" + std::string(46, ' ') + "}");
+  EXPECT_EQ(shortDate[8].size(), 79u);
+  const Files longDate = OpeningText({"Thursday, 17 December 2026", "1:02"});
+  EXPECT_EQ(longDate[7], "{    Generated Date: Thursday, 17 December 2026" + std::string(44, ' ') + "}");
+  EXPECT_EQ(longDate[8], "{    Generated Time:     1:02" + std::string(46, ' ') + "}");
+}
+
+TEST(ConvertHeaderTest, CompletedConversionLeavesOnlyHeaderAndUnit) {
+  ScratchDir dir;
+  WriteBytes(dir / "sample.h", SmallHeader + "/* unclosed\n");
+  ScriptedEngine s;
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "sample.h", true), 0);
+  EXPECT_EQ(dir.Files(), (Files{"SAMPLE.PAS", "sample.h"}));
+  for (TextFile* f : {&s.engine.HeaderFile, &s.engine.NamesFile, &s.engine.TempFile, &s.engine.Output,
+                      &s.engine.Input})
+    EXPECT_FALSE(f->IsOpen());
+  const Files unit = Lines(dir / "SAMPLE.PAS");
+  EXPECT_EQ(unit.front(), "unit SAMPLE;");
+  EXPECT_EQ(unit.back(), "end.");
+  EXPECT_NE(std::find(unit.begin(), unit.end(), "{ kept }"), unit.end());
+
+  // Converting it again with the same engine (Yes) gives the same unit,
+  // although the first conversion ended inside a comment.
+  const std::string first = ReadBytes(dir / "SAMPLE.PAS");
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "sample.h", true), 0);
+  EXPECT_EQ(s.questions, 1);
+  EXPECT_EQ(ReadBytes(dir / "SAMPLE.PAS"), first);
+}
+
+// Runs fn with the size of files this process may write limited to bytes.
+template <typename Fn>
+void WithFileSizeLimit(rlim_t bytes, Fn fn) {
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = old;
+  limited.rlim_cur = bytes;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  fn();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+}
+
+TEST(ConvertHeaderTest, FailedWriteKeepsTheOldUnitAndRemovesWorkingFiles) {
+  ScratchDir dir;
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += "int declaration_number_" + std::to_string(i) + ";\n";
+  WriteBytes(dir / "big.h", big);
+  const std::string oldUnit = "unit BIG; { the old one }\r\n";
+  WriteBytes(dir / "BIG.PAS", oldUnit);
+  ScriptedEngine s(OverwriteAnswer::Yes);
+
+  WithFileSizeLimit(16 * 1024, [&] {
+    try {
+      s.engine.ConvertHeader(dir / "big.h", false);
+      ADD_FAILURE() << "a full disk went unnoticed";
+    } catch (const LumbIOError& e) {
+      EXPECT_EQ(std::string(e.what()), "Disk full while writing " + (dir / "BIG.$$$"));
+      EXPECT_EQ(e.File(), dir / "BIG.$$$");
+    }
+  });
+  EXPECT_EQ(ReadBytes(dir / "BIG.PAS"), oldUnit);
+  EXPECT_EQ(dir.Files(), (Files{"BIG.PAS", "big.h"}));
+
+  // The engine is ready for the next conversion.
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "big.h", false), 0);
+  EXPECT_EQ(Lines(dir / "BIG.PAS").front(), "unit BIG;");
+  EXPECT_EQ(dir.Files(), (Files{"BIG.PAS", "big.h"}));
+}
+
+TEST(ConvertHeaderTest, FailuresAtEachHandoverCleanUp) {
+  // A folder in the way of a working file or of the unit makes that step
+  // fail: early (creating NAME.$$$) or at the very end (putting the unit in
+  // place). Either way nothing of the conversion is left, and what was there
+  // before stays.
+  struct Case {
+    const char* blocker;
+    const char* message;
+  };
+  for (const Case& c : {Case{"T.$$$", "File access denied while creating "},
+                        Case{"T.~$$", "File access denied while creating "},
+                        Case{"T.~PA", "File access denied while creating "},
+                        Case{"T.PAS", "File access denied while replacing "}}) {
+    ScratchDir dir;
+    WriteBytes(dir / "t.h", SmallHeader);
+    std::filesystem::create_directory(dir / c.blocker);
+    WriteBytes((dir / c.blocker) + "/inside", "x");
+    ScriptedEngine s;
+    try {
+      s.engine.ConvertHeader(dir / "t.h", false);
+      ADD_FAILURE() << c.blocker << ": no error";
+    } catch (const LumbIOError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message + (dir / c.blocker)) << c.blocker;
+    }
+    EXPECT_EQ(dir.Files(), (Files{c.blocker, "t.h"})) << c.blocker;
+    EXPECT_EQ(ReadBytes((dir / c.blocker) + "/inside"), "x");
+    for (TextFile* f : {&s.engine.HeaderFile, &s.engine.NamesFile, &s.engine.TempFile, &s.engine.Output,
+                        &s.engine.Input})
+      EXPECT_FALSE(f->IsOpen()) << c.blocker;
+  }
+}
+
+}  // namespace
