@@ -2,7 +2,23 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed;
+// gives whether it holds.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 2000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
 
 class QtEnvironment : public ::testing::Environment {
  public:

@@ -69,7 +69,7 @@ TEST(AboutWindow, TimerRunsOnlyWhileShownAndTheLabelTurns) {
 
   // The real timer turns the label while the window is open.
   form.Timer1Timer();
-  QTRY_VERIFY_WITH_TIMEOUT(form.pascallbl->Angle() > 12, 2000);
+  EXPECT_TRUE(WaitUntil([&] { return form.pascallbl->Angle() > 12; }));
 
   form.close();
   EXPECT_FALSE(form.Timer1->isActive());

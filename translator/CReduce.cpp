@@ -1,0 +1,58 @@
+#include "CReduce.h"
+
+#include <cmath>
+
+#include "preprocess.h"
+
+std::string PascalText;
+
+std::optional<int> ProgressPercent(int32_t startLine, int lineCount) {
+  if (lineCount <= 0) return std::nullopt;
+  // The product is formed in 32 bits, the division in floating point.
+  const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(startLine) * 100u);
+  return static_cast<int>(std::floor(static_cast<double>(scaled) / lineCount));
+}
+
+CYaccClass::CYaccClass(KsLex* lexer, const KsYaccTable* table, ReduceProgress* progress)
+    : KsYacc(lexer, table), progress_(progress) {}
+
+std::string& CYaccClass::Text(int32_t k) { return ElementFromProduction(k)->Text; }
+
+std::string CYaccClass::Lexeme(int32_t k) {
+  const KsLexLexeme* l = ElementFromProduction(k)->Lexeme();
+  return l ? std::string(l->Text, static_cast<std::size_t>(l->Length)) : std::string();
+}
+
+KsYaccElementRef CYaccClass::Reduce(int32_t production, int32_t /*length*/) {
+  // Progress first, for every production.
+  if (progress_) {
+    if (Lex() && Lex()->Consumer()) {
+      if (auto percent = ProgressPercent(Lex()->Consumer()->StartLine, progress_->CLineCount()))
+        progress_->SetProgress(*percent);
+    }
+    progress_->ProcessMessages();
+  }
+
+  // The text is built before the element is made, so that an exception
+  // while reading the children leaves no element behind.
+  std::string text;
+  switch (production) {
+    case 141:  // basic-type-word -> USER_TYPE
+      text = UserTypeText(Lexeme(0));
+      break;
+    case 241:  // translation-unit -> external-declaration
+      text = Text(0);
+      PascalText = text;
+      break;
+    case 242:  // translation-unit -> translation-unit external-declaration
+      text = Text(0) + Text(1);
+      PascalText = text;
+      break;
+    default:  // a production without an action of its own
+      text = "{" + std::to_string(production) + "}";
+      break;
+  }
+  KsYaccElementRef result = NewElement();
+  result->Text = std::move(text);
+  return result;
+}

@@ -1,0 +1,45 @@
+// Start-up of the Kestrom workbench: the application, its four windows in
+// the order main window, About, Progress, User types, and the message loop.
+#include <QApplication>
+#include <QProxyStyle>
+
+#include "about.h"
+#include "main.h"
+#include "progress.h"
+#include "types.h"
+
+namespace {
+
+// Tool button hints appear after half a second.
+class HintStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == QStyle::SH_ToolTip_WakeUpDelay) return 500;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setStyle(new HintStyle);
+
+  TMainForm mainForm;
+  MainForm = &mainForm;
+  Taboutfrm about(&mainForm);
+  aboutfrm = &about;
+  Tprogressfrm progress(&mainForm);
+  progressfrm = &progress;
+  Ttypesform types(&mainForm);
+  typesform = &types;
+
+  mainForm.show();
+  const int rc = app.exec();
+  typesform = nullptr;
+  progressfrm = nullptr;
+  aboutfrm = nullptr;
+  MainForm = nullptr;
+  return rc;
+}

@@ -1,0 +1,105 @@
+// The main window of the workbench: the C pane above, the Pascal pane below,
+// each with its toolbar, the menu bar and the status pane.
+#pragma once
+
+#include <QMainWindow>
+
+#include <string>
+#include <vector>
+
+#include "translate.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QsciScintilla;
+
+class TMainForm : public QMainWindow, public TranslateView {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+
+  // The marker that colours a C line red after an error.
+  static constexpr int ErrorMarker = 1;
+  bool Translating() const { return translating_; }
+
+  // TranslateView
+  std::string CText() override;
+  int CLineCount() override;
+  void SetProgress(int percent) override;
+  void ProcessMessages() override;
+  std::vector<UserTypeRow> UserTypeRows() override;
+  bool PieceOfCode() override;
+  void ResetCLineColours() override;
+  void SetStatus(const std::string& text) override;
+  void ShowProgress() override;
+  void CloseProgress() override;
+  void SetPascalText(const std::string& text) override;
+  void MarkError(int line, int column) override;
+
+  QSplitter* RzSplitter1;
+  QToolBar* RzToolbar1;
+  QToolBar* RzToolbar2;
+  QsciScintilla* Cmemo;
+  QsciScintilla* PascalMemo;
+  QLabel* Status;
+
+  // Menu items and toolbar buttons, named after the window's components.
+  QAction* Cfile1;          // File > Open... > C file...
+  QAction* Pascalfile1;     // File > Open... > Pascal file...
+  QAction* C1;              // File > Save... > C file...
+  QAction* Pascalfile2;     // File > Save... > Pascal file...
+  QAction* Exit1;
+  QAction* Translate1;
+  QAction* Indent1;
+  QAction* ConvertUNIXtoDOS1;
+  QAction* Fullunit1;
+  QAction* Pieceofcpde1;
+  QAction* Userdefinedtypes1;
+  QAction* Ceditoroptions1;
+  QAction* PascalEditorOptions1;
+  QAction* Help2;
+  QAction* About1;
+  QAction* RzToolbarButton1;   // Open C file
+  QAction* RzToolbarButton2;   // Save C file
+  QAction* RzToolbarButton3;   // Cut (C)
+  QAction* RzToolbarButton4;   // Copy (C)
+  QAction* RzToolbarButton5;   // Paste (C)
+  QAction* RzToolbarButton15;  // Comment line
+  QAction* RzToolbarButton13;  // Erase (C)
+  QAction* RzToolbarButton6;   // Translate
+  QAction* RzToolbarButton7;   // Open Pascal file (hidden)
+  QAction* RzToolbarButton8;   // Save Pascal file (hidden)
+  QAction* RzToolbarButton9;   // Cut (Pascal)
+  QAction* RzToolbarButton10;  // Copy (Pascal)
+  QAction* RzToolbarButton11;  // Paste (Pascal)
+  QAction* RzToolbarButton14;  // Erase (Pascal)
+  QAction* RzToolbarButton12;  // Ident
+
+ public slots:
+  void TranslateProc();
+  void Fullunit1Click();
+  void Userdefinedtypes1Click();
+  void About1Click();
+  void Exit1Click();
+  void RzToolbarButton13Click();
+  void RzToolbarButton14Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createActions();
+  void createMenus();
+  void createPanes();
+  void createStatusBar();
+  void setTranslating(bool on);
+
+  bool translating_ = false;
+  bool closeRequested_ = false;
+};
+
+extern TMainForm* MainForm;
