@@ -384,7 +384,7 @@ KsLexemeRef KsLex::Scan() {
     int32_t state = 0;
     bool readAny = false;
     c.ClearAtEnd();
-    c.ResetMarks();
+    c.StartAttempt();
     // Longest match: run until no transition, remembering the last accept.
     while (PlainConsumer ? c.ReadChar() : c.NextChar()) {
       readAny = true;

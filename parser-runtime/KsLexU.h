@@ -321,9 +321,11 @@ class KsLexConsumer {
     fAcceptLineDelta = fContextLineDelta;
     fAcceptOffset = fContextOffset;
   }
-  // Puts both marks at the lexeme start, so a scan attempt never falls back
-  // to a mark left by an earlier one.
-  void ResetMarks() {
+  // Begins a scan attempt: both marks go to the lexeme start, so the attempt
+  // never falls back to a mark left by an earlier one. Characters read by an
+  // attempt that an exception cut short are passed over first.
+  void StartAttempt() {
+    if (fReadIndex != fLexemeStart) AdvanceToCurrent();
     MarkAccept();
     MarkContext();
   }

@@ -57,7 +57,7 @@ std::size_t KsResourceStream::Seek(int64_t offset, KsSeekOrigin origin) {
   // Clamp without overflow: offsets beyond either end stop at that end.
   int64_t target;
   if (offset < 0)
-    target = (-offset >= base || offset == INT64_MIN) ? 0 : base + offset;
+    target = (offset == INT64_MIN || -offset >= base) ? 0 : base + offset;
   else
     target = (offset >= static_cast<int64_t>(fSize) - base) ? static_cast<int64_t>(fSize) : base + offset;
   fPosition = static_cast<std::size_t>(target);
