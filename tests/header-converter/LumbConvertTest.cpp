@@ -225,6 +225,34 @@ TEST(ConvertHeaderTest, CompletedConversionLeavesOnlyHeaderAndUnit) {
   EXPECT_EQ(ReadBytes(dir / "SAMPLE.PAS"), first);
 }
 
+TEST(ConvertHeaderTest, AnonymousEnumCounterCountsOnAcrossConversions) {
+  ScratchDir dir;
+  WriteBytes(dir / "colors.h", "typedef enum { RED, GREEN } COLORS;\n");
+  ScriptedEngine s;
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "colors.h", false), 0);
+  EXPECT_EQ(s.engine.EnumCount, 1);
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "colors.h", true), 0);
+  EXPECT_EQ(s.engine.EnumCount, 2);
+  ScriptedEngine fresh;
+  ASSERT_EQ(fresh.engine.ConvertHeader(dir / "colors.h", false), 0);
+  EXPECT_EQ(fresh.engine.EnumCount, 1);
+}
+
+TEST(ConvertHeaderTest, PathsLongerThan255CharactersWork) {
+  ScratchDir dir;
+  std::string folder = dir.Path();
+  for (int i = 0; i < 4; ++i) {
+    folder += std::string(90, static_cast<char>('a' + i)) + "/";
+    std::filesystem::create_directory(folder);
+  }
+  ASSERT_GT(folder.size(), 300u);
+  WriteBytes(folder + "deep.h", SmallHeader);
+  ScriptedEngine s;
+  ASSERT_EQ(s.engine.ConvertHeader(folder + "deep.h", false), 0);
+  EXPECT_EQ(s.engine.FilePath, folder);
+  EXPECT_EQ(Lines(folder + "DEEP.PAS").front(), "unit DEEP;");
+}
+
 // Runs fn with the size of files this process may write limited to bytes.
 template <typename Fn>
 void WithFileSizeLimit(rlim_t bytes, Fn fn) {
