@@ -1,0 +1,282 @@
+// C text scanned and parsed through KsLex and KsYacc over the embedded "DFA"
+// and "LLR", with a Reduce that records the production numbers.
+#include "KsExcept.h"
+#include "KsLexU.h"
+#include "KsYaccU.h"
+#include "c_text_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const KsLexTable& LexTable()
+{
+    static const KsLexTable table("c.dfa");
+    return table;
+}
+
+const KsYaccTable& YaccTable()
+{
+    static const KsYaccTable table("c.llr");
+    return table;
+}
+
+class RecordingParser : public KsYacc {
+public:
+    using KsYacc::KsYacc;
+    KsYaccElementRef Reduce(int32_t production, int32_t) override
+    {
+        reduced.push_back(production);
+        return NewElement();
+    }
+    std::vector<int> reduced;
+};
+
+struct Parsed {
+    bool result = false;
+    bool failed = false;          // a KsException ended the parse
+    int code = -1;
+    std::vector<int> reduced;
+    std::string lookahead;        // text, line and offset of the lookahead at the end
+    int line = -1, offset = -1;
+    int32_t token = 0;
+    int nextLine = -1, nextOffset = -1;   // where the scanner goes on
+};
+
+Parsed Parse(const std::string& text)
+{
+    Parsed out;
+    KsLexStringConsumer consumer(text.c_str());
+    KsLex lex(&consumer, &LexTable());
+    RecordingParser parser(&lex, &YaccTable());
+    try {
+        out.result = parser.Parse();
+    } catch (const KsException& e) {
+        out.failed = true;
+        out.code = e.Code;
+    }
+    out.reduced = parser.reduced;
+    if (KsLexLexeme* l = parser.Lookahead()) {
+        out.lookahead.assign(l->Text, size_t(l->Length));
+        out.line = l->Line;
+        out.offset = l->Offset;
+        out.token = l->Token;
+    }
+    out.nextLine = consumer.StartLine;
+    out.nextOffset = consumer.StartOffset;
+    return out;
+}
+
+int CountOf(const std::vector<int>& v, int production) { return int(std::count(v.begin(), v.end(), production)); }
+
+// The productions that only phrases holding TYPEDEF_NAME reach.
+std::set<int> NeedTypedefName()
+{
+    std::set<int> s{26, 103, 106, 130, 131, 132, 133, 134, 135, 187, 194, 201};
+    for (int n = 261; n <= 281; ++n)
+        s.insert(n);
+    return s;
+}
+
+}  // namespace
+
+TEST(CParse, TranslationUnitIsAcceptedCleanly)
+{
+    const std::string text =
+        "/* globals */\n"
+        "static int counter = 0, limit[16];\n"
+        "extern const char *names[];\n"
+        "struct node { int key; struct node *next; unsigned flags : 3; };\n"
+        "enum color { RED, GREEN = 2, BLUE };\n"
+        "int compute(int a, char *s, ...);\n"
+        "int compute(int a, char *s)\n"
+        "{\n"
+        "    int i, total = 0;\n"
+        "    for (i = 0; i < a; i++)\n"
+        "        total += s[i] * 2 - (i << 1);\n"
+        "    return total ? total : -1;\n"
+        "}\n"
+        "main() { compute(1, \"x\"); }\n"
+        "old(a, b) int a; char b; { return a + b; }\n";
+    Parsed p = Parse(text);
+    ASSERT_FALSE(p.failed) << "code " << p.code << " at " << p.lookahead << " " << p.line << ":" << p.offset;
+    EXPECT_FALSE(p.result);
+    EXPECT_EQ(p.token, -1);   // accepted at the end of the input
+    ASSERT_FALSE(p.reduced.empty());
+    EXPECT_EQ(p.reduced.back(), 242);
+    EXPECT_EQ(CountOf(p.reduced, 241), 1);
+    EXPECT_EQ(CountOf(p.reduced, 242), 7);   // eight external declarations
+    EXPECT_EQ(CountOf(p.reduced, 247), 1);   // int compute(...) { }
+    EXPECT_EQ(CountOf(p.reduced, 245), 1);   // main() { }
+    EXPECT_EQ(CountOf(p.reduced, 255), 1);   // old(a, b) int a; char b; { }
+    EXPECT_EQ(CountOf(p.reduced, 181), 1);   // , ...
+    EXPECT_EQ(CountOf(p.reduced, 0), 0);     // the start production is accepted, never reduced
+}
+
+TEST(CParse, DanglingElseBelongsToTheInnerIf)
+{
+    Parsed p = Parse("void f() { if (a) if (b) x = 1; else x = 2; }");
+    ASSERT_FALSE(p.failed);
+    EXPECT_FALSE(p.result);
+    std::vector<int> ifs;
+    for (int n : p.reduced)
+        if (n == 231 || n == 232)
+            ifs.push_back(n);
+    EXPECT_EQ(ifs, (std::vector<int>{232, 231}));
+}
+
+TEST(CParse, StringLiterals)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> strings;   // productions 10, 11, 12, 315 in the order reduced
+    } cases[] = {
+        {"char *s = \"\";", {315, 10}},
+        {"char *s = \"a\" \"b\";", {12, 10, 12, 11}},
+        {"char *s = \"a\" \"\" L\"c\";", {12, 10, 315, 11, 12, 11}},
+        {"void f() { g(\"\", \"x\\\"y\"); }", {315, 10, 12, 10}},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse(c.text);
+        ASSERT_FALSE(p.failed) << c.text << ": code " << p.code << " at " << p.lookahead;
+        EXPECT_FALSE(p.result) << c.text;
+        std::vector<int> strings;
+        for (int n : p.reduced)
+            if (n == 10 || n == 11 || n == 12 || n == 315)
+                strings.push_back(n);
+        EXPECT_EQ(strings, c.strings) << c.text;
+    }
+}
+
+// A syntax error ends at once in code 18; the offending lexeme stays the
+// lookahead, and the scanner stands just after it.
+TEST(CParse, SyntaxErrorsEndInCode18AtTheOffendingLexeme)
+{
+    struct Case {
+        std::string text;
+        std::string lexeme;
+        int line, offset;
+        int nextLine, nextOffset;
+    } cases[] = {
+        {"int a b;", "b", 1, 6, 1, 7},
+        {"int x;\nvoid f() { x = 1; int y; }", "int", 2, 19, 2, 22},   // declaration after a statement
+        {"typedef int T;\nT x;", "x", 2, 3, 2, 4},                      // a typedef name is an identifier
+        {"int f(...);", "...", 1, 6, 1, 9},
+        {"int f(int a, ..., int b);", ",", 1, 16, 1, 17},
+        {"void f() { g(); ", "eof", 0, 0, 1, 16},                        // ends before the closing brace
+        {"", "eof", 0, 0, 1, 0},                                          // empty input
+        {"char *s = \"abc\n;", "", 1, 14, 1, 14},                           // string left open at the line end
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse(c.text);
+        EXPECT_TRUE(p.failed) << c.text;
+        EXPECT_EQ(p.code, 18) << c.text;
+        EXPECT_EQ(p.lookahead, c.lexeme) << c.text;
+        EXPECT_EQ(p.line, c.line) << c.text;
+        EXPECT_EQ(p.offset, c.offset) << c.text;
+        EXPECT_EQ(p.nextLine, c.nextLine) << c.text;
+        EXPECT_EQ(p.nextOffset, c.nextOffset) << c.text;
+    }
+    EXPECT_TRUE(Parse("").reduced.empty());
+}
+
+// Over a large generated text and a fixture of rarer forms, every production
+// that does not need TYPEDEF_NAME is reduced, and none that does.
+TEST(CParse, EveryProductionButTheTypedefNameOnesIsReached)
+{
+    const std::string rare =
+        "register x;\n"                                   // storage class alone
+        "const y = 1, z;\n"                               // qualifier alone
+        "static const struct s { int a; } const static v;\n"
+        "const struct t { const a : 2, *b; const : 3; int : 4; } w;\n"
+        "union u { char c; } volatile q;\n"
+        "const enum e { A } r;\n"
+        "enum e2 { B, C = 1 };\n"
+        "enum { X } ex;\n"
+        "enum e ee;\n"
+        "struct s2;\n"
+        "static struct s3;\n"
+        "struct s static ss;\n"
+        "struct { int a, b : 1; } anon;\n"
+        "int static si, (*pp);\n"
+        "typedef int ti;\n"
+        "const static cs;\n"
+        "plain() { }\n"
+        "old0(a) int a; { }\n"
+        "long const unsigned static extern register volatile int n;\n"
+        "int f(register, register int *, register p, register *, const, const *, const c, static int,\n"
+        "      static int *, static int x, int (*)(void), int [3], int [], char (*(*))[2], int (*[4]),\n"
+        "      int (), int ((*)), int ([3]), int *const, int *const [], const volatile v);\n"
+        "int (*(g))(int);\n"
+        "int *const *volatile h[2][3];\n"
+        "int ((k))();\n"
+        "static old1(a) int a; { }\n"
+        "static int old1b(a) int a; { }\n"
+        "static int old1c(a) { }\n"
+        "int old2(a, b) { }\n"
+        "int *old3(a) char a; { }\n"
+        "register old4(a) { }\n"
+        "register old5(a) int a; { }\n"
+        "const old6(a) { }\n"
+        "const old7(a) int a; { }\n"
+        "int (*old8(a))(int) { }\n"
+        "int *const old9(a) { }\n"
+        "(old10)(a) { }\n"
+        "(old11(a))() { }\n"
+        "(old12(a)) { }\n"
+        "static fn1() { }\n"
+        "register fn2() { }\n"
+        "const fn3() { }\n"
+        "int (fn4)() { }\n"
+        "void m(void) {\n"
+        "    int a[] = { 1, { 2, 3 }, };\n"
+        "    struct s x;\n"
+        "    auto int au;\n"
+        "    a = (int)sizeof(int) + sizeof(const) + sizeof(const *) + sizeof a + (char (*)[2])0;\n"
+        "    x.a = p->b, a++, a--, ++a, --a, &a, *a, +a, -a, ~a, !a;\n"
+        "    a = b % c / d * e + f - g << h >> i < j > k <= l >= m == n != o & p ^ q | r && s || t ? u : v;\n"
+        "    a = 1; a *= 2; a /= 3; a %= 4; a += 5; a -= 6; a <<= 7; a >>= 8; a &= 9; a ^= 10; a |= 11;\n"
+        "    a = 0x1F + 017 + 1. + 1.5 + 1e3 + 'a' + '\\0' + '\\x41' + 5;\n"
+        "    f(); f(1, 2)[3]; a = (b);\n"
+        "    ;\n"
+        "    { }\n"
+        "    { int q; }\n"
+        "    lab: goto lab;\n"
+        "    switch (a) { case 1: break; default: continue; }\n"
+        "    while (a) do a--; while (a);\n"
+        "    for (;;) return;\n"
+        "    if (a) return a; else { }\n"
+        "}\n";
+
+    std::set<int> reduced;
+    for (const std::string& text : {rare, GenerateCText(400000, 7)}) {
+        Parsed p = Parse(text);
+        ASSERT_FALSE(p.failed) << "code " << p.code << " at '" << p.lookahead << "' " << p.line << ":" << p.offset;
+        EXPECT_FALSE(p.result);
+        reduced.insert(p.reduced.begin(), p.reduced.end());
+    }
+    const std::set<int> typedefOnly = NeedTypedefName();
+    std::vector<int> missing, forbidden;
+    for (int n = 1; n < int(YaccTable().ProductionCount()); ++n) {
+        if (typedefOnly.count(n) && reduced.count(n))
+            forbidden.push_back(n);
+        if (!typedefOnly.count(n) && !reduced.count(n))
+            missing.push_back(n);
+    }
+    EXPECT_TRUE(forbidden.empty()) << ::testing::PrintToString(forbidden);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    EXPECT_FALSE(reduced.count(0));
+}
+
+TEST(CParse, GeneratedTextIsTheSameForTheSameSeed)
+{
+    std::string a = GenerateCText(20000, 3);
+    EXPECT_GE(a.size(), 20000u);
+    EXPECT_EQ(a, GenerateCText(20000, 3));
+    EXPECT_NE(a, GenerateCText(20000, 4));
+}
