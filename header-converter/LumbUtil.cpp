@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,23 +76,26 @@ void TextFile::Rewrite(const std::string& name) { Open(name, "wb", false, "creat
 
 void TextFile::RewriteUnique(const std::string& prefix) {
   Close();
-  std::string tmpl = prefix + "XXXXXX";
-  errno = 0;
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) RaiseIOError(errno, "creating", prefix + "XXXXXX");
-  // mkstemp makes the file private; give it the usual mode of a new file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // O_EXCL makes the name ours alone; the mode is that of any new file.
+  static unsigned counter = 0;
+  std::string name;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    name = prefix + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    errno = 0;
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) RaiseIOError(errno, "creating", name);
   std::FILE* f = fdopen(fd, "wb");
   if (!f) {
     const int err = errno;
     ::close(fd);
-    std::remove(tmpl.c_str());
-    RaiseIOError(err, "creating", tmpl);
+    std::remove(name.c_str());
+    RaiseIOError(err, "creating", name);
   }
   f_ = f;
-  name_ = tmpl;
+  name_ = name;
   reading_ = false;
 }
 

@@ -190,8 +190,8 @@ public:
   bool TryReset(const std::string& name);
   // Creates the file, or empties an existing one, for writing.
   void Rewrite(const std::string& name);
-  // Creates a new file with a unique name made from prefix and six characters
-  // for writing; Name() gives the name chosen.
+  // Creates a new file for writing whose name is prefix followed by a
+  // number no other file has; Name() gives the name chosen.
   void RewriteUnique(const std::string& prefix);
 
   // True when no character is left before the end of the file or a Ctrl-Z.

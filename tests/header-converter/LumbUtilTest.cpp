@@ -1,6 +1,8 @@
 // Engine strings, text files and the string helpers with the type tables.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -148,6 +150,30 @@ TEST(TextFileTest, RewriteEmptiesAnExistingFile) {
   f.WriteLn("new");
   f.Close();
   EXPECT_EQ(ReadBytes(dir / "x.txt"), "new\r\n");
+}
+
+TEST(TextFileTest, RewriteUniqueNeverReusesAName) {
+  ScratchDir dir;
+  TextFile a, b;
+  a.Rewrite(dir / "U.PAS.1");  // a file that happens to look like a unique name
+  a.Close();
+  a.RewriteUnique(dir / "U.PAS.");
+  b.RewriteUnique(dir / "U.PAS.");
+  EXPECT_NE(a.Name(), b.Name());
+  EXPECT_EQ(a.Name().rfind(dir / "U.PAS.", 0), 0u);
+  a.WriteLn("a");
+  b.WriteLn("b");
+  a.Close();
+  b.Close();
+  EXPECT_EQ(ReadBytes(a.Name()), "a\r\n");
+  EXPECT_EQ(ReadBytes(b.Name()), "b\r\n");
+  EXPECT_EQ(ReadBytes(dir / "U.PAS.1"), "");
+  // Made like any new file: the mode follows the umask.
+  const mode_t mask = umask(022);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(a.Name().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(TextFileTest, FailuresRaiseAnErrorNamingTheFile) {
