@@ -242,7 +242,9 @@ TEST(CTokenLists, GeneratedListsAgreeWithReferenceMatcher)
                 continue;
             ASSERT_GE(want->rule, 0) << "unsettled tie on '" << text << "'";
             ASSERT_EQ(want->length, got->length) << "list " << l << " text '" << text << "'";
-            ASSERT_EQ(set.rules[want->rule].token, set.rules[got->rule].token)
+            const Rule& wanted = set.rules[want->rule];
+            const Rule& found = set.rules[got->rule];
+            ASSERT_EQ(std::tie(wanted.token, wanted.flags, wanted.list), std::tie(found.token, found.flags, found.list))
                 << "list " << l << " text '" << text << "'";
             ++compared;
         }

@@ -133,6 +133,9 @@ Dfa Minimise(const Dfa& dfa);
 // Every list of the token set, generated.
 std::vector<Dfa> GenerateLists(const TokenSet& set);
 
+// The size of one list's block in the table.
+size_t WriteBlockSize(const Dfa& dfa);
+
 // The scanner table's bytes for the generated lists.
 std::vector<uint8_t> WriteScannerTable(const std::vector<Dfa>& lists);
 

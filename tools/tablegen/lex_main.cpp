@@ -32,6 +32,10 @@ int RunLex(int argc, char** argv)
         std::vector<lex::Dfa> lists = lex::GenerateLists(set);
         std::vector<uint8_t> bytes = lex::WriteScannerTable(lists);
         WriteFileAtomically(argv[2], std::string(bytes.begin(), bytes.end()));
+        for (size_t i = 0; i < lists.size(); ++i)
+            std::printf("%s: list %zu: %zu states, %zu bytes\n", argv[2], i, lists[i].states.size(),
+                        lex::WriteBlockSize(lists[i]));
+        std::printf("%s: %zu bytes\n", argv[2], bytes.size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tablegen: %s\n", e.what());
         return 1;

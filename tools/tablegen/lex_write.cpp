@@ -5,6 +5,8 @@
 
 namespace tablegen::lex {
 
+namespace {
+
 LexListDesc DescribeList(const Dfa& dfa)
 {
     LexListDesc list;
@@ -18,6 +20,13 @@ LexListDesc DescribeList(const Dfa& dfa)
         list.States.push_back(std::move(state));
     }
     return list;
+}
+
+}  // namespace
+
+size_t WriteBlockSize(const Dfa& dfa)
+{
+    return LexTableWriter::WriteBlock(DescribeList(dfa)).size();
 }
 
 std::vector<uint8_t> WriteScannerTable(const std::vector<Dfa>& lists)
