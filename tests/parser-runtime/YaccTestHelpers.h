@@ -28,7 +28,9 @@ void ExpectKsCode(F f, int code, const char* message = nullptr) {
     ADD_FAILURE() << "no exception, expected code " << code;
   } catch (const KsException& e) {
     EXPECT_EQ(e.Code, code) << e.Message();
-    if (message) EXPECT_EQ(e.Message(), message);
+    if (message) {
+      EXPECT_EQ(e.Message(), message);
+    }
   }
 }
 
@@ -38,7 +40,7 @@ inline YaccAction Shift(int32_t symbol, uint32_t state, bool sync = false) {
 inline YaccAction ReduceBy(int32_t symbol, uint32_t production, bool sync = false) {
   return {symbol, YaccActionKind::Reduce, production, sync};
 }
-inline YaccAction Accept(int32_t symbol) { return {symbol, YaccActionKind::Accept, 0, false}; }
+inline YaccAction AcceptOn(int32_t symbol) { return {symbol, YaccActionKind::Accept, 0, false}; }
 inline YaccAction Conflict(int32_t symbol, uint32_t list) { return {symbol, YaccActionKind::Conflict, list, false}; }
 
 // --- Expression grammar: tokens n = 1, + = 2.
@@ -52,7 +54,7 @@ inline YaccTableDescription Grammar() {
   t.rows.resize(5);
   t.rows[0].actions = {Shift(N, 2)};
   t.rows[0].gotos = {{E, 1}};
-  t.rows[1].actions = {Shift(Plus, 3), Accept(-1)};
+  t.rows[1].actions = {Shift(Plus, 3), AcceptOn(-1)};
   t.rows[2].actions = {ReduceBy(Plus, 2), ReduceBy(-1, 2)};
   t.rows[3].actions = {Shift(N, 4)};
   t.rows[4].actions = {ReduceBy(Plus, 1), ReduceBy(-1, 1)};
@@ -83,7 +85,7 @@ inline YaccTableDescription Grammar() {
   t.rows.resize(10);
   t.rows[0].actions = {Shift(A, 2)};
   t.rows[0].gotos = {{S, 1}, {X, 3}};
-  t.rows[1].actions = {Accept(-1)};
+  t.rows[1].actions = {AcceptOn(-1)};
   t.rows[2].actions = {Conflict(A, 0)};
   t.rows[3].actions = {Shift(A, 5)};
   t.rows[4].actions = {Shift(B, 6)};  // S -> a a . b c
@@ -113,7 +115,7 @@ inline YaccTableDescription Grammar() {
   const std::vector<int32_t> follow = {X, Semi, -1};
   t.rows[0].actions = {Shift(X, 2), Shift(Semi, 6)};
   t.rows[0].gotos = {{L, 1}, {T, 7}};
-  t.rows[1].actions = {Shift(X, 2), Shift(Semi, 6), Accept(-1)};
+  t.rows[1].actions = {Shift(X, 2), Shift(Semi, 6), AcceptOn(-1)};
   t.rows[1].gotos = {{T, 5}};
   t.rows[2].actions = {Shift(W, 3)};     // T -> x . w ;
   t.rows[3].actions = {Shift(Semi, 4)};  // T -> x w . ;

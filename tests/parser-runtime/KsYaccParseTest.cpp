@@ -1,0 +1,478 @@
+// The parser driver over tables written with the table writer: shifting,
+// reducing and accepting, the hooks, the coded failures, conflict
+// resolution by lookahead automata and error recovery.
+#include <gtest/gtest.h>
+
+#include "YaccTestHelpers.h"
+
+namespace {
+
+using Tok = RecordingParser::Tok;
+
+std::vector<Tok> Expr(int terms) {
+  std::vector<Tok> input;
+  for (int i = 0; i < terms; ++i) {
+    if (i) input.push_back({"+", expr::Plus});
+    input.push_back({"n", expr::N});
+  }
+  return input;
+}
+
+class ExprParse : public ::testing::Test {
+ protected:
+  std::unique_ptr<KsYaccTable> table = LoadYacc(YaccTableWriter::Write(expr::Grammar()));
+};
+
+// --- Shift, reduce, accept --------------------------------------------------
+
+// A scanner over "n", "+" and blanks, so that the parse also runs on lexemes
+// the scanner makes.
+std::unique_ptr<KsLexTable> ExprScannerTable() {
+  using namespace KsLexFlag;
+  const std::vector<uint8_t> bytes = LexTableWriter::WriteTable({{{
+      {0, 0, 0, {{-1, -1, 1}, {' ', ' ', 1}, {'+', '+', 2}, {'n', 'n', 3}}},
+      {0, 0, Accept | Ignore, {}},
+      {expr::Plus, 0, Accept, {}},
+      {expr::N, 0, Accept, {}},
+  }}});
+  KsResourceStream stream(bytes.data(), bytes.size());
+  return std::make_unique<KsLexTable>("t.dfa", stream);
+}
+
+TEST_F(ExprParse, ScannedInputReducesLeftToRightAndAccepts) {
+  auto lexTable = ExprScannerTable();
+  KsLexStringConsumer consumer("n + n + n");
+  KsLex lex(&consumer, lexTable.get());
+  RecordingParser p(&lex, table.get());
+  EXPECT_FALSE(p.Parse());
+  EXPECT_EQ(p.reductions, (Reductions{{2, 1}, {1, 3}, {1, 3}}));
+  // Each reduction read its right-hand side in order, left to right.
+  ASSERT_NE(p.ResultElement(), nullptr);
+  EXPECT_EQ(p.ResultElement()->Text, "(((n)+n)+n)");
+  EXPECT_EQ(p.ResultElement(), p.CurrentElement());
+  EXPECT_EQ(p.ResultElement(), p.Stack().Top());
+  EXPECT_EQ(p.Stack().Count(), 2);
+  EXPECT_EQ(p.Stack().Top()->State, 1);
+  EXPECT_FALSE(p.ErrorFlag());
+  ASSERT_NE(p.Lookahead(), nullptr);
+  EXPECT_EQ(p.Lookahead(), p.EofLexeme());
+  EXPECT_EQ(p.Lookahead()->Token, -1);
+  EXPECT_STREQ(p.Lookahead()->Text, "eof");
+  EXPECT_EQ(p.Lookahead()->Line, 0);
+  EXPECT_EQ(p.Lookahead()->Offset, 0);
+  // A parser parses once: the next read is past the end.
+  ExpectKsCode([&] { p.Parse(); }, ksErrReadPastEof, "KsYacc0103e: Attempted read past eof");
+}
+
+// Inside Reduce: index 0 .. length - 1 are the right-hand side; an index that
+// falls below the stack or at or above its top is code 17.
+class ProbingParser : public RecordingParser {
+ public:
+  using RecordingParser::RecordingParser;
+  KsYaccElementRef Reduce(int32_t production, int32_t rhsLength) override {
+    if (production == 1) {
+      // Stack: bottom, E, +, n.
+      below = ElementFromProduction(-1) == Stack().Item(0);
+      for (int32_t index : {3, -2, 1000}) {
+        try {
+          ElementFromProduction(index);
+        } catch (const KsException& e) {
+          codes.push_back(e.Code);
+        }
+      }
+    }
+    return RecordingParser::Reduce(production, rhsLength);
+  }
+  bool below = false;
+  std::vector<int> codes;
+};
+
+TEST_F(ExprParse, ElementFromProductionOutsideTheStackIsCode17) {
+  ProbingParser p(table.get(), Expr(2));
+  EXPECT_FALSE(p.Parse());
+  EXPECT_TRUE(p.below);
+  EXPECT_EQ(p.codes, (std::vector<int>{ksErrElementIndex, ksErrElementIndex, ksErrElementIndex}));
+  EXPECT_EQ(p.ResultElement()->Text, "((n)+n)");
+}
+
+// An empty production: index 0 already lies above the stack's top.
+TEST(KsYaccParse, ElementFromProductionOfAnEmptyProductionIsCode17) {
+  YaccTableDescription t;  // 0: S' -> A   1: A -> (empty)
+  t.productions = {{1, 0}, {0, YaccNonterminal(1)}};
+  t.rows.resize(2);
+  t.rows[0].actions = {ReduceBy(-1, 1)};
+  t.rows[0].gotos = {{YaccNonterminal(1), 1}};
+  t.rows[1].actions = {AcceptOn(-1)};
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  RecordingParser p(table.get(), {});
+  // The recording Reduce reads nothing for length 0, so the parse accepts.
+  EXPECT_FALSE(p.Parse());
+  EXPECT_EQ(p.reductions, (Reductions{{1, 0}}));
+  EXPECT_EQ(p.ResultElement()->Text, "()");
+  ExpectKsCode([&] { p.ElementFromProduction(0); }, ksErrElementIndex, "KsYacc0108e: Invalid index on ElementFromxxx");
+}
+
+TEST_F(ExprParse, ReduceGivingNoneStopsBeforeAnythingIsPopped) {
+  RecordingParser p(table.get(), Expr(3));
+  p.stopAtReduction = 2;
+  EXPECT_TRUE(p.Parse());
+  EXPECT_EQ(p.reductions, (Reductions{{2, 1}, {1, 3}}));
+  EXPECT_EQ(p.Stack().Count(), 4);  // bottom, E, +, n
+  EXPECT_EQ(p.CurrentElement(), nullptr);
+  EXPECT_EQ(p.ResultElement(), nullptr);
+}
+
+// The parser's own elements come from NewElement's override, the bottom one
+// included; ShiftElement giving none stops the parse.
+class CustomElements : public RecordingParser {
+ public:
+  using RecordingParser::RecordingParser;
+  KsYaccElementRef NewElement() override {
+    KsYaccElementRef e = RecordingParser::NewElement();
+    e->Text = "made " + std::to_string(++made);
+    return e;
+  }
+  KsYaccElementRef ShiftElement() override {
+    if (++shifts == stopAtShift) return {};
+    return RecordingParser::ShiftElement();
+  }
+  int made = 0, shifts = 0, stopAtShift = 0;
+};
+
+TEST_F(ExprParse, NewElementOverrideMakesTheBottomElementToo) {
+  CustomElements p(table.get(), Expr(2));
+  ASSERT_EQ(p.Stack().Count(), 1);
+  EXPECT_EQ(p.Stack().Item(0)->Text, "made 1");
+  EXPECT_EQ(p.Stack().Item(0)->State, 0);
+  EXPECT_EQ(p.CurrentElement(), p.Stack().Item(0));
+  EXPECT_EQ(p.CurrentElement()->RefCount, 2);
+  EXPECT_FALSE(p.Parse());
+  // Bottom, three shifts, two reductions.
+  EXPECT_EQ(p.made, 6);
+  EXPECT_EQ(p.Stack().Item(0)->Text, "made 1");
+
+  CustomElements q(table.get(), Expr(2));
+  q.stopAtShift = 2;
+  EXPECT_TRUE(q.Parse());
+  EXPECT_EQ(q.reductions, (Reductions{{2, 1}}));
+  EXPECT_EQ(q.Stack().Count(), 2);
+}
+
+TEST_F(ExprParse, AbortFlagEndsTheParseWithFalse) {
+  class Aborting : public RecordingParser {
+   public:
+    using RecordingParser::RecordingParser;
+    KsYaccElementRef Reduce(int32_t production, int32_t rhsLength) override {
+      Abort();
+      return RecordingParser::Reduce(production, rhsLength);
+    }
+  } p(table.get(), Expr(3));
+  EXPECT_FALSE(p.Parse());
+  EXPECT_EQ(p.reductions.size(), 1u);
+  EXPECT_EQ(p.ResultElement(), nullptr);
+}
+
+// --- Coded failures ---------------------------------------------------------
+
+TEST(KsYaccParse, MissingTableAndMissingScanner) {
+  ExpectKsCode([] { RecordingParser p(static_cast<KsLex*>(nullptr), nullptr); }, ksErrYaccTableMissing,
+               "KsYacc0109e: Table missing, required");
+  auto table = LoadYacc(YaccTableWriter::Write(expr::Grammar()));
+  RecordingParser p(static_cast<KsLex*>(nullptr), table.get());  // no scanner: fine until the first read
+  ExpectKsCode([&] { p.Parse(); }, ksErrLexerMissing, "KsYacc0110e: Lexer missing, required");
+}
+
+TEST(KsYaccParse, ReductionWithoutGotoIsCode15) {
+  YaccTableDescription t = expr::Grammar();
+  t.rows[0].gotos.clear();
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  RecordingParser p(table.get(), Expr(1));
+  ExpectKsCode([&] { p.Parse(); }, ksErrParseFailed, "KsYacc0102e: Parse failed, invalid table");
+  EXPECT_EQ(p.reductions.size(), 1u);
+}
+
+// Without sync information every syntax error is code 18 at once; nothing
+// more is read and the offending token stays the lookahead.
+TEST_F(ExprParse, SyntaxErrorWithoutSyncTokensIsCode18) {
+  struct Case {
+    const char* what;
+    std::vector<Tok> input;
+    const char* lookahead;
+    int32_t state;
+    int read;
+  };
+  const Case cases[] = {
+      {"two operands", {{"n", expr::N}, {"n", expr::N}, {"+", expr::Plus}}, "n", 2, 2},
+      {"dangling plus", {{"n", expr::N}, {"+", expr::Plus}}, "eof", 3, 2},
+      {"empty input", {}, "eof", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingParser p(table.get(), c.input);
+    ExpectKsCode([&] { p.Parse(); }, ksErrSyncNoToken, "KsYacc0105e: SyncErr failed, no valid token");
+    ASSERT_NE(p.Lookahead(), nullptr);
+    EXPECT_STREQ(p.Lookahead()->Text, c.lookahead);
+    EXPECT_EQ(p.State(), c.state);
+    EXPECT_TRUE(p.ErrorFlag());
+    EXPECT_EQ(p.lexemesRead, c.read);
+  }
+}
+
+// An Error override that stops, and one that repairs by hand.
+TEST_F(ExprParse, ErrorOverrideStopsOrRepairs) {
+  class Stopping : public RecordingParser {
+   public:
+    using RecordingParser::RecordingParser;
+    bool Error(int32_t state, KsLexLexeme* lookahead) override {
+      seen = std::to_string(state) + " " + lookahead->Text;
+      return true;
+    }
+    std::string seen;
+  } stop(table.get(), {{"n", expr::N}, {"n", expr::N}});
+  EXPECT_TRUE(stop.Parse());
+  EXPECT_EQ(stop.seen, "2 n");
+  EXPECT_TRUE(stop.ErrorFlag());
+
+  // Drops the offending token and looks the next one up.
+  class Repairing : public RecordingParser {
+   public:
+    using RecordingParser::RecordingParser;
+    bool Error(int32_t, KsLexLexeme*) override { return GetLookahead(true); }
+  } repair(table.get(), {{"n", expr::N}, {"n", expr::N}, {"+", expr::Plus}, {"n", expr::N}});
+  EXPECT_TRUE(repair.Parse());  // accepted after a repaired error
+  EXPECT_EQ(repair.ResultElement()->Text, "((n)+n)");
+  EXPECT_EQ(repair.ShiftsSinceError(), 2);
+}
+
+// --- Conflict resolution ----------------------------------------------------
+
+class ConflictParse : public ::testing::Test {
+ protected:
+  std::unique_ptr<KsYaccTable> table = LoadYacc(YaccTableWriter::Write(lr3::Grammar()));
+};
+
+TEST_F(ConflictParse, AutomatonDecidesReduceOrShiftAndReplaysTheTokensReadAhead) {
+  struct Case {
+    const char* what;
+    std::vector<Tok> input;
+    Reductions reductions;
+    std::vector<std::string> filtered;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"reduce after two tokens",
+       {{"a1", lr3::A}, {"a2", lr3::A}, {"b1", lr3::B}, {"b2", lr3::B}},
+       {{3, 1}, {1, 4}},
+       {"b1", "b2"},
+       "((a1)a2b1b2)"},
+      {"shift", {{"a1", lr3::A}, {"a2", lr3::A}, {"b", lr3::B}, {"c", lr3::C}}, {{2, 4}}, {"b", "c"}, "(a1a2bc)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingParser p(table.get(), c.input);
+    EXPECT_FALSE(p.Parse());
+    EXPECT_EQ(p.reductions, c.reductions);
+    // The tokens read ahead reach FilterLexeme once each, in input order,
+    // when they become lookaheads; the end of input, read afterwards from
+    // the scanner, does not.
+    EXPECT_EQ(p.filtered, c.filtered);
+    EXPECT_EQ(p.ResultElement()->Text, c.text);
+    EXPECT_EQ(p.LexemeCache().Count(), 0);
+    EXPECT_FALSE(p.ErrorFlag());
+  }
+}
+
+TEST_F(ConflictParse, AutomatonWithoutTransitionReportsTheConflict) {
+  const std::vector<Tok> input = {{"a1", lr3::A}, {"a2", lr3::A}, {"c", lr3::C}};
+  RecordingParser stop(table.get(), input);
+  stop.stopOnConflictError = true;
+  EXPECT_TRUE(stop.Parse());
+  EXPECT_EQ(stop.conflictErrors, 1);
+  EXPECT_EQ(stop.conflictErrorState, 2);
+  EXPECT_EQ(stop.conflictErrorLookahead, "a2");
+  EXPECT_EQ(stop.conflictErrorConflictLookahead, "c");
+  EXPECT_TRUE(stop.ErrorFlag());
+
+  // The base form goes on to error recovery, which has no sync token here.
+  RecordingParser base(table.get(), input);
+  ExpectKsCode([&] { base.Parse(); }, ksErrSyncNoToken);
+  EXPECT_EQ(base.conflictErrors, 1);
+}
+
+TEST_F(ConflictParse, FilterLexemeStopsOnACachedLookahead) {
+  RecordingParser p(table.get(), {{"a1", lr3::A}, {"a2", lr3::A}, {"b", lr3::B}, {"c", lr3::C}});
+  p.stopFilterOn = "c";
+  EXPECT_TRUE(p.Parse());
+  EXPECT_EQ(p.filtered, (std::vector<std::string>{"b", "c"}));
+  EXPECT_TRUE(p.reductions.empty());
+}
+
+// An automaton that goes round a cycle on the end of input never decides:
+// it ends as an unresolved conflict instead of reading ends for ever.
+TEST(KsYaccConflict, CycleOnEndOfInputEndsInTheConflictError) {
+  YaccTableDescription t = lr3::Grammar();
+  t.conflictLists[0].States[2].Row.push_back({-1, -1, 5});
+  t.conflictLists[0].States.push_back({0, 0, 0, {{-1, -1, 6}}});
+  t.conflictLists[0].States.push_back({0, 0, 0, {{-1, -1, 5}}});
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  RecordingParser p(table.get(), {{"a1", lr3::A}, {"a2", lr3::A}, {"b", lr3::B}});
+  p.stopOnConflictError = true;
+  EXPECT_TRUE(p.Parse());
+  EXPECT_EQ(p.conflictErrors, 1);
+  EXPECT_EQ(p.conflictErrorConflictLookahead, "eof");
+  // b, then one end of input more than the automaton has states.
+  EXPECT_EQ(p.LexemeCache().Count(), 1 + 8);
+}
+
+// A second conflict while lexemes of the first are still cached feeds them
+// to its automaton first and reads only what lies beyond from the scanner.
+TEST(KsYaccConflict, SecondResolutionReadsTheCacheFirst) {
+  // 0: S' -> S   1: S -> a P   2: P -> b c   3: P -> Q b d   4: Q -> (empty)
+  // State 2 (after a) has a conflict on b that list 0 decides by the two
+  // tokens after b: c and the end of input shift b. State 7 (after b) has a
+  // second conflict, on c, which list 1 decides by the token after c: the
+  // end of input, already cached by the first resolution.
+  constexpr int32_t A = 1, B = 2, C = 3, D = 4, S = YaccNonterminal(1), P = YaccNonterminal(2),
+                    Q = YaccNonterminal(3);
+  YaccTableDescription t;
+  t.productions = {{1, 0}, {2, S}, {2, P}, {3, P}, {0, Q}};
+  t.rows.resize(9);
+  t.rows[0].actions = {Shift(A, 2)};
+  t.rows[0].gotos = {{S, 1}};
+  t.rows[1].actions = {AcceptOn(-1)};
+  t.rows[2].actions = {Conflict(B, 0)};  // a . P
+  t.rows[2].gotos = {{P, 3}, {Q, 4}};
+  t.rows[3].actions = {ReduceBy(-1, 1)};
+  t.rows[4].actions = {Shift(B, 5)};     // P -> Q . b d
+  t.rows[5].actions = {Shift(D, 6)};
+  t.rows[6].actions = {ReduceBy(-1, 3)};
+  t.rows[7].actions = {Conflict(C, 1)};  // P -> b . c, decided by what follows c
+  t.rows[8].actions = {ReduceBy(-1, 2)};
+  using namespace KsLexFlag;
+  // List 0: b then c or d; after b c it also looks at the token after c,
+  // so that token is cached when the second conflict starts.
+  t.conflictLists.push_back({{
+      {0, 0, 0, {{B, B, 1}}},
+      {0, 0, 0, {{C, C, 2}, {D, D, 3}}},
+      {0, 0, 0, {{-1, -1, 4}}},
+      {4, 0, Accept | Reduce, {}},  // reduce Q -> (empty)
+      {7, 0, Accept, {}},           // shift b to state 7
+  }});
+  // List 1: c then the end of input shifts c.
+  t.conflictLists.push_back({{
+      {0, 0, 0, {{C, C, 1}}},
+      {0, 0, 0, {{-1, -1, 2}}},
+      {8, 0, Accept, {}},
+  }});
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  RecordingParser p(table.get(), {{"a", A}, {"b", B}, {"c", C}});
+  EXPECT_FALSE(p.Parse());
+  EXPECT_EQ(p.reductions, (Reductions{{2, 2}, {1, 2}}));
+  EXPECT_EQ(p.ResultElement()->Text, "(a(bc))");
+  // c and the end of input were read once, by the first resolution; the
+  // second fed them from the cache and read nothing more.
+  EXPECT_EQ(p.lexemesRead, 3);
+  EXPECT_EQ(p.filtered, (std::vector<std::string>{"c", "eof"}));
+}
+
+// --- Error recovery ---------------------------------------------------------
+
+// Input with an error: the statement "x y z ;" in the middle.
+const std::vector<Tok> kBadMiddle = {{"x", stmt::X},  {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X},
+                                     {"y", stmt::Y},  {"z", stmt::Z}, {";", stmt::Semi}, {"x", stmt::X},
+                                     {"w", stmt::W},  {";", stmt::Semi}};
+
+TEST(KsYaccRecovery, SyncTokensSkipInputPopAndResumeWithoutPushing) {
+  struct Case {
+    const char* what;
+    void (*mark)(YaccTableDescription&);
+  };
+  const Case cases[] = {
+      {"row flag 1, sync-marked ;", [](YaccTableDescription& t) { t.rows[1].actions[1].sync = true; }},
+      {"row flag 4", [](YaccTableDescription& t) { t.rows[1].allSync = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    YaccTableDescription t = stmt::Grammar();
+    c.mark(t);
+    auto table = LoadYacc(YaccTableWriter::Write(t));
+    RecordingParser p(table.get(), kBadMiddle);
+    EXPECT_TRUE(p.Parse());  // accepted after a repaired error
+    // y and z skipped, "x" popped, and the parse resumed in state 1 with the
+    // ; as an empty statement.
+    EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {4, 1}, {1, 2}, {3, 3}, {1, 2}}));
+    EXPECT_EQ(p.ResultElement()->Text, "((((xw;))(;))(xw;))");
+    EXPECT_TRUE(p.ErrorFlag());
+    EXPECT_EQ(p.ShiftsSinceError(), 4);
+  }
+}
+
+TEST(KsYaccRecovery, ErrorTransitionPushesAnErrorElement) {
+  YaccTableDescription t = stmt::Grammar();
+  t.rows[1].errorTarget = 8;
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  class Watching : public RecordingParser {
+   public:
+    using RecordingParser::RecordingParser;
+    KsYaccElementRef Reduce(int32_t production, int32_t rhsLength) override {
+      if (production == 5) {
+        const KsYaccStackElement* error = ElementFromProduction(0);
+        errorToken = error->Lexeme()->Token;
+        errorText = error->Lexeme()->Text;
+        errorState = error->State;
+        errorLine = error->Lexeme()->Line;
+      }
+      return RecordingParser::Reduce(production, rhsLength);
+    }
+    int32_t errorToken = 0, errorState = -1, errorLine = -1;
+    std::string errorText;
+  } p(table.get(), kBadMiddle);
+  EXPECT_TRUE(p.Parse());
+  EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {5, 2}, {1, 2}, {3, 3}, {1, 2}}));
+  EXPECT_EQ(p.errorToken, -2);
+  EXPECT_EQ(p.errorText, "error");
+  EXPECT_EQ(p.errorLine, 0);
+  EXPECT_EQ(p.errorState, 8);  // the error-transition target, though the ; was then shifted to 9
+  EXPECT_EQ(p.ResultElement()->Text, "((((xw;))(error;))(xw;))");
+}
+
+TEST(KsYaccRecovery, FailuresWhileRecovering) {
+  // Code 16: the input ends while skipping and the end is no sync token.
+  {
+    YaccTableDescription t = stmt::Grammar();
+    t.rows[1].actions[1].sync = true;
+    auto table = LoadYacc(YaccTableWriter::Write(t));
+    RecordingParser p(table.get(), {{"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X}, {"y", stmt::Y}});
+    ExpectKsCode([&] { p.Parse(); }, ksErrReadPastEof);
+  }
+  // Code 19: FilterLexeme stops on a lexeme the conflict automaton cached.
+  {
+    YaccTableDescription t = lr3::Grammar();
+    t.rows[0].actions.push_back(Shift(lr3::D, 1, true));  // sync token d
+    auto table = LoadYacc(YaccTableWriter::Write(t));
+    RecordingParser p(table.get(), {{"a1", lr3::A}, {"a2", lr3::A}, {"c", lr3::C}, {"d", lr3::D}});
+    p.stopFilterOn = "c";
+    ExpectKsCode([&] { p.Parse(); }, ksErrSyncEof, "KsYacc0106e: SyncErr failed, eof");
+    EXPECT_EQ(p.conflictErrors, 1);
+    EXPECT_EQ(p.filtered, (std::vector<std::string>{"c"}));
+  }
+}
+
+// Recovery that resumes where the previous one did, at the same lookahead,
+// would go round for ever: here "error" leads through T -> error and
+// L -> L T back to state 1, which cannot take the ;.
+TEST(KsYaccRecovery, RecoveryWithoutProgressIsCode18) {
+  YaccTableDescription t = stmt::Grammar();
+  t.productions.push_back({1, stmt::T});  // 6: T -> error
+  t.rows[1].errorTarget = 8;
+  t.rows[1].actions.erase(t.rows[1].actions.begin() + 1);  // no ; in state 1
+  t.rows[8].actions = {ReduceBy(stmt::Semi, 6)};
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  RecordingParser p(table.get(), {{"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X},
+                                  {"y", stmt::Y}, {";", stmt::Semi}});
+  ExpectKsCode([&] { p.Parse(); }, ksErrSyncNoToken);
+  EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {6, 1}, {1, 2}}));
+  EXPECT_STREQ(p.Lookahead()->Text, ";");
+}
+
+}  // namespace
