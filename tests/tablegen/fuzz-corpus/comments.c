@@ -1,0 +1,6 @@
+/* a block comment
+ * over lines */
+int a; // a line comment
+int /* inside */ b;
+/**/ int c;
+// the end

@@ -1,0 +1,12 @@
+static int counter = 0, limit[16];
+extern const char *names[];
+unsigned long const volatile mask = 0xFFFFul;
+struct node { int key; struct node *next; unsigned flags : 3; const : 2; };
+union value { long l; double d; char bytes[8]; } current;
+enum color { RED, GREEN = 2, BLUE = GREEN << 1 };
+int compute(int a, char *s, ...);
+int (*handlers[4])(int, void *);
+char (*(*table)[2])[3];
+typedef struct node *node_ptr;
+UserDefined3 *pool;
+UserDefined12 items[10];
