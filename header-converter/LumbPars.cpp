@@ -1288,25 +1288,21 @@ void LumbEngine::GroupSections() {
         } else if (anonymous) {
           // Fetch the name from the next record end line, unless a new
           // section begins first.
-          SaveText.Clear();
+          bool named = false;
           while (!Input.Eof()) {
             Input.ReadLn(SaveText);
             NormalizeSpaces(SaveText);
             if (StartsWith(SaveText, "end {")) {
               Delete(SaveText, 1, 5);
               const int close = Pos("}", SaveText);
-              if (close > 0)
-                SaveText.SetLength(close - 1);
-              else
-                SaveText.Clear();
+              SaveText.SetLength(close - 1);
+              named = close > 1;
               break;
             }
-            if (BeginsSection(SaveText)) {
-              SaveText.Clear();
-              break;
-            }
+            if (BeginsSection(SaveText)) break;
           }
-          keepPlaceholder = SaveText.Empty();
+          if (!named) SaveText.Clear();
+          keepPlaceholder = !named;
           --LineNo;
           readAhead = true;
           continue;
