@@ -1,5 +1,6 @@
 #include "CReduce.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "preprocess.h"
@@ -48,9 +49,13 @@ KsYaccElementRef CYaccClass::Reduce(int32_t production, int32_t /*length*/) {
       text = Text(0) + Text(1);
       PascalText = text;
       break;
-    default:  // a production without an action of its own
-      text = "{" + std::to_string(production) + "}";
+    default: {  // a production without an action of its own
+      char buffer[16] = "{";
+      char* end = std::to_chars(buffer + 1, buffer + sizeof buffer - 1, production).ptr;
+      *end++ = '}';
+      text.assign(buffer, end);
       break;
+    }
   }
   KsYaccElementRef result = NewElement();
   result->Text = std::move(text);

@@ -35,10 +35,12 @@ QLabel* MakeLargeLabel(const QString& name, const QString& text, QRect geometry,
 
 }  // namespace
 
-TRotatingLabel::TRotatingLabel(const QString& text, QWidget* parent)
-    : QWidget(parent), text_(text) {
+TRotatingLabel::TRotatingLabel(const QString& text, QRect box, QWidget* parent)
+    : QWidget(parent), text_(text), box_(box) {
   setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   setFont(LargeFont());
+  setGeometry(parent->rect());
 }
 
 void TRotatingLabel::SetAngle(int angle) {
@@ -51,17 +53,27 @@ void TRotatingLabel::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(font());
-  // Turn about the lower centre point; the text stands on that point.
-  const QPointF pivot(width() / 2.0, height());
-  p.translate(pivot);
-  p.rotate(-angle_);
   const QFontMetrics fm(font());
-  const int w = fm.horizontalAdvance(text_);
-  const QPointF origin(-w / 2.0, -fm.descent());
-  p.setPen(Qt::gray);
-  p.drawText(origin + QPointF(2, 2), text_);
-  p.setPen(Qt::black);
-  p.drawText(origin, text_);
+  const double radius = box_.width() / 2.0;
+  const double total = fm.horizontalAdvance(text_);
+  // Each character stands on a circle about the lower centre point, the word
+  // centred on top of it at angle 0, and the whole turned by the angle.
+  p.translate(QPointF(box_.center().x() + 0.5, box_.bottom() + 1));
+  p.rotate(-angle_);
+  double along = -total / 2.0;
+  for (const QChar ch : text_) {
+    const double w = fm.horizontalAdvance(ch);
+    const double degrees = (along + w / 2.0) / radius * 180.0 / 3.14159265358979;
+    p.save();
+    p.rotate(degrees);
+    const QPointF at(-w / 2.0, -radius);
+    p.setPen(Qt::gray);
+    p.drawText(at + QPointF(2, 2), QString(ch));
+    p.setPen(Qt::black);
+    p.drawText(at, QString(ch));
+    p.restore();
+    along += w;
+  }
 }
 
 Taboutfrm::Taboutfrm(QWidget* parent) : QDialog(parent) {
@@ -73,19 +85,16 @@ Taboutfrm::Taboutfrm(QWidget* parent) : QDialog(parent) {
 
   clbl = MakeLargeLabel("clbl", "C", QRect(48, 20, 73, 69), this);
   tolbl = MakeLargeLabel("tolbl", "to", QRect(199, 52, 42, 57), this);
-  pascallbl = new TRotatingLabel("Pascal", this);
+  pascallbl = new TRotatingLabel("Pascal", QRect(304, 64, 117, 117), this);
   pascallbl->setObjectName("pascallbl");
-  pascallbl->setGeometry(304 - 60, 64 - 60, 117 + 120, 117 + 60);
   pascallbl->lower();
 
-  RzLabel1 = new QLabel("Kestrom workshop, version 1.0", this);
+  RzLabel1 = new QLabel("Version 1.0", this);
   RzLabel1->setObjectName("RzLabel1");
-  RzLabel1->move(304 - 150, 16);
-  RzLabel1->setFixedWidth(270);
-  RzLabel2 = new QLabel("Written by the Kestrom developers", this);
+  RzLabel1->setGeometry(304, 16, 126, 16);
+  RzLabel2 = new QLabel("by the Kestrom team", this);
   RzLabel2->setObjectName("RzLabel2");
-  RzLabel2->move(304 - 150, 32);
-  RzLabel2->setFixedWidth(270);
+  RzLabel2->setGeometry(304, 32, 126, 16);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");

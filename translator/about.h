@@ -10,13 +10,15 @@
 class QLabel;
 class QTimer;
 
-// A transparent label that draws its text turned about its lower centre
-// point, with a shadow.
+// A transparent label that draws its text on an arc above its lower centre
+// point, turned about that point, with a shadow. The widget spans its
+// parent so that the turning text is never clipped to the label's box.
 class TRotatingLabel : public QWidget {
   Q_OBJECT
 
  public:
-  TRotatingLabel(const QString& text, QWidget* parent = nullptr);
+  TRotatingLabel(const QString& text, QRect box, QWidget* parent);
+  QRect Box() const { return box_; }
 
   // The angle in degrees, stored modulo 360.
   void SetAngle(int angle);
@@ -28,6 +30,7 @@ class TRotatingLabel : public QWidget {
 
  private:
   QString text_;
+  QRect box_;
   int angle_ = 0;
 };
 

@@ -29,9 +29,11 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 QFont EditorFont() {
+  // 13-pixel characters at the usual 96 dots an inch; the editor component
+  // takes its sizes in points.
   QFont f("Courier New");
   f.setStyleHint(QFont::TypeWriter);
-  f.setPixelSize(13);
+  f.setPointSize(10);
   return f;
 }
 
@@ -259,6 +261,7 @@ std::string TMainForm::CText() {
 }
 
 int TMainForm::CLineCount() {
+  if (translating_) return translatingLineCount_;
   const int length = Cmemo->length();
   if (length == 0) return 0;
   const char last = Cmemo->bytes(length - 1, length).at(0);
@@ -269,7 +272,13 @@ void TMainForm::SetProgress(int percent) {
   if (progressfrm) progressfrm->SetPercent(percent);
 }
 
-void TMainForm::ProcessMessages() { QCoreApplication::processEvents(); }
+void TMainForm::ProcessMessages() {
+  if (translating_ && messageClock_.isValid() &&
+      ((++messageCalls_ & 15) != 0 || messageClock_.elapsed() < messageInterval_))
+    return;
+  QCoreApplication::processEvents();
+  messageClock_.start();
+}
 
 std::vector<UserTypeRow> TMainForm::UserTypeRows() {
   return typesform ? typesform->Rows() : std::vector<UserTypeRow>();
@@ -323,7 +332,9 @@ void TMainForm::setTranslating(bool on) {
 
 void TMainForm::TranslateProc() {
   if (translating_) return;
+  translatingLineCount_ = CLineCount();
   setTranslating(true);
+  messageClock_.invalidate();
   RunCommand(this, [this] { ::TranslateProc(*this); });
   setTranslating(false);
   if (closeRequested_) close();

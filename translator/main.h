@@ -2,6 +2,7 @@
 // each with its toolbar, the menu bar and the status pane.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <string>
@@ -25,6 +26,10 @@ class TMainForm : public QMainWindow, public TranslateView {
   // The marker that colours a C line red after an error.
   static constexpr int ErrorMarker = 1;
   bool Translating() const { return translating_; }
+  // Running the event loop costs far more than a reduction, so during a
+  // parse it runs once the last run lies this many milliseconds back (and
+  // the clock is read at every 16th reduction only).
+  void SetMessageInterval(int ms) { messageInterval_ = ms; }
 
   // TranslateView
   std::string CText() override;
@@ -100,6 +105,11 @@ class TMainForm : public QMainWindow, public TranslateView {
 
   bool translating_ = false;
   bool closeRequested_ = false;
+  int messageInterval_ = 10;
+  QElapsedTimer messageClock_;
+  unsigned messageCalls_ = 0;
+  // The C pane is read-only during a parse, so its line count is taken once.
+  int translatingLineCount_ = 0;
 };
 
 extern TMainForm* MainForm;

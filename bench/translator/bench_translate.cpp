@@ -15,6 +15,8 @@
 
 #ifdef KESTROM_BENCH_GUI
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 #include "main.h"
@@ -99,40 +101,41 @@ void BM_TranslateCore(benchmark::State& state) {
 BENCHMARK(BM_TranslateCore)->Unit(benchmark::kMillisecond);
 
 #ifdef KESTROM_BENCH_GUI
-// The real window: every reduction sets the bar and runs the event loop once.
-// The counter "max_gap_ms" is the longest stretch without window messages.
-class TimedWindow : public TMainForm {
- public:
-  void ProcessMessages() override {
-    const auto now = std::chrono::steady_clock::now();
-    if (last.time_since_epoch().count())
-      maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - last).count());
-    last = now;
-    TMainForm::ProcessMessages();
-  }
-  std::chrono::steady_clock::time_point last{};
-  double maxGap = 0;
-};
-
+// The real window. A zero-interval timer fires whenever the event loop runs;
+// the counter "max_gap_ms" is the longest stretch without it during a parse.
 void BM_TranslateWindow(benchmark::State& state) {
   static int argc = 1;
   static char name[] = "bench";
   static char* argv[] = {name, nullptr};
   if (!QApplication::instance()) new QApplication(argc, argv);
-  TimedWindow form;
+  TMainForm form;
   Tprogressfrm progress(&form);
   progressfrm = &progress;
   Ttypesform types(&form);
   typesform = &types;
   form.show();
   form.Cmemo->setText(QString::fromStdString(Source()));
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last{};
+  double maxGap = 0;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    if (form.Translating() && last != Clock::time_point{})
+      maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+  });
+  probe.start();
   for (auto _ : state) {
-    form.last = {};
+    last = {};
     form.TranslateProc();
   }
+  probe.stop();
   if (form.Status->text() != StatusSuccess)
     state.SkipWithError(("status " + form.Status->text().toStdString()).c_str());
-  state.counters["max_gap_ms"] = form.maxGap;
+  state.counters["max_gap_ms"] = maxGap;
   progressfrm = nullptr;
   typesform = nullptr;
 }

@@ -229,6 +229,7 @@ TEST_F(MainWindow, WhileAParseRunsTheProgressWindowStaysAndCommandsWait) {
   std::string c;
   for (int i = 0; i < 200; ++i) c += "int v" + std::to_string(i) + ";\r\n";
   form->Cmemo->setText(QString::fromStdString(c));
+  form->SetMessageInterval(0);  // let messages run inside this short parse
 
   bool sawParse = false, progressClosed = true, translateEnabled = true, mainClosed = true;
   bool readOnly = false;

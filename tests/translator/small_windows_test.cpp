@@ -85,7 +85,8 @@ TEST(AboutWindow, TimerRunsOnlyWhileShownAndTheLabelTurns) {
 }
 
 TEST(AboutWindow, AnglesAreStoredModulo360) {
-  TRotatingLabel label("Pascal");
+  QWidget parent;
+  TRotatingLabel label("Pascal", QRect(0, 0, 117, 117), &parent);
   label.SetAngle(372);
   EXPECT_EQ(label.Angle(), 12);
   label.SetAngle(360);
