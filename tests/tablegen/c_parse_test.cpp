@@ -85,6 +85,27 @@ std::set<int> NeedTypedefName()
 
 }  // namespace
 
+// The embedded table as the runtime loads it: figures, and no row crossing a
+// multiple of 64 KiB.
+TEST(CParse, EmbeddedParserTableLoads)
+{
+    const KsYaccTable& t = YaccTable();
+    EXPECT_EQ(t.ProductionCount(), 316u);
+    EXPECT_EQ(t.StateCount(), 520);
+    EXPECT_EQ(t.ConflictListCount(), 0u);
+    EXPECT_EQ(t.RowOffset(0), 4628u);
+    size_t end = 4628;
+    for (int32_t s = 0; s < t.StateCount(); ++s) {
+        size_t at = t.RowOffset(s);
+        size_t size = KsYaccTable::RowSize(t.Row(s));
+        EXPECT_EQ(at / 65536, (at + size - 1) / 65536) << "state " << s;
+        EXPECT_TRUE(at == end || at % 65536 == 0) << "state " << s;   // in state order, gaps only at 64 KiB
+        EXPECT_EQ(t.Row(s)->Flags, 0) << "state " << s;
+        end = at + size;
+    }
+    EXPECT_EQ(end, t.BlockSize());
+}
+
 TEST(CParse, TranslationUnitIsAcceptedCleanly)
 {
     const std::string text =
