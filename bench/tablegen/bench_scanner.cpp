@@ -79,27 +79,29 @@ void BM_ScanCText(benchmark::State& state)
     Table();
     int64_t lexemes = 0;
     int64_t positions = 0;
-    double peakOverText = 0;
-    for (auto _ : state) {
+    // The text and the table are resident now; what the scans add on top of
+    // this is their peak. Memory freed by one scan may stay with the process
+    // and serve the next (also across the benchmark's repeated runs), so the
+    // peak is taken once over all scans from the first run on.
+    static const long before = [] {
         ResetPeak();
-        long before = StatusKb("VmRSS:");
-        {
-            KsLexStringConsumer consumer(text.c_str());
-            KsLex lex(&consumer, &Table());
-            while (KsLexemeRef l = lex.NextLexeme()) {
-                ++lexemes;
-                positions += l->Line + l->Offset;
-            }
+        return StatusKb("VmRSS:");
+    }();
+    for (auto _ : state) {
+        KsLexStringConsumer consumer(text.c_str());
+        KsLex lex(&consumer, &Table());
+        while (KsLexemeRef l = lex.NextLexeme()) {
+            ++lexemes;
+            positions += l->Line + l->Offset;
         }
-        long peak = StatusKb("VmHWM:");
-        if (before > 0 && peak > 0)
-            peakOverText = std::max(peakOverText, (peak - before) * 1024.0 / static_cast<double>(text.size()));
     }
+    long peak = StatusKb("VmHWM:");
     benchmark::DoNotOptimize(positions);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["text_MB"] = static_cast<double>(text.size()) / (1 << 20);
     state.counters["lexemes"] = static_cast<double>(lexemes) / static_cast<double>(state.iterations());
-    state.counters["peak_over_text"] = peakOverText;
+    if (before > 0 && peak > 0)
+        state.counters["peak_over_text"] = (peak - before) * 1024.0 / static_cast<double>(text.size());
 }
 BENCHMARK(BM_ScanCText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
