@@ -12,6 +12,8 @@
 
 #include <map>
 
+#include "KsResource.h"
+#include "KsYaccU.h"
 #include "about.h"
 #include "errorbox.h"
 #include "main.h"
@@ -266,6 +268,30 @@ TEST_F(MainWindow, WhileAParseRunsTheProgressWindowStaysAndCommandsWait) {
   EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
   EXPECT_FALSE(form->Translating());
   EXPECT_TRUE(form->Translate1->isEnabled());
+}
+
+TEST_F(MainWindow, FailuresOfTranslateGoToAMessageBoxAndTheWindowStays) {
+  // A scanner table that cannot be loaded: the message is shown, nothing
+  // else changes, and the next Translate after a repair works.
+  const std::unique_ptr<KsResourceStream> real = KsResourceStream::Open("DFA");
+  ASSERT_TRUE(real);
+  static const char garbage[] = "not a table";
+  LexTable.reset();
+  KsRegisterResource("DFA", garbage, sizeof garbage);
+  form->Cmemo->setText("int a;\r\n");
+  form->SetStatus("before");
+  form->Translate1->trigger();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].startsWith("KsLex0104e: Invalid table, ")) << errors[0].toStdString();
+  EXPECT_EQ(form->Status->text(), "before");
+  EXPECT_FALSE(progressfrm->isVisible());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->Translate1->isEnabled());
+
+  KsRegisterResource("DFA", real->Data(), real->Size());
+  form->Translate1->trigger();
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
 }
 
 TEST_F(MainWindow, UserTypesTakePartInTranslate) {
