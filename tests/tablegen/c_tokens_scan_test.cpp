@@ -1,10 +1,13 @@
 // The generated C scanner table, embedded as "DFA", run by KsLex.
 #include "KsExcept.h"
 #include "KsLexU.h"
+#include "lex.h"
+#include "reference_matcher.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,68 @@ TEST(CTokenScan, TextMatchingNoTokenRaisesCode9)
         EXPECT_EQ(s.endLine, c.line);
         EXPECT_EQ(s.endOffset, c.offset);
     }
+}
+
+// What the scanner should make of a text, worked out by the reference
+// matcher from the token-set rules: lexemes as (token, text) up to the first
+// text that no rule of the current list matches.
+struct Expected {
+    std::vector<int> tokens;
+    std::vector<std::string> texts;
+    bool error = false;
+};
+
+Expected ReferenceScan(const tablegen::lex::TokenSet& set, const std::string& text, size_t limit)
+{
+    using namespace tablegen::lex;
+    Expected out;
+    std::vector<int> lists{0};
+    size_t pos = 0;
+    while (pos < text.size() && out.tokens.size() < limit) {
+        std::optional<tablegen::lex::testing::Match> m = tablegen::lex::testing::LongestMatch(set, lists.back(), text.substr(pos));
+        if (!m) {
+            out.error = true;
+            break;
+        }
+        const Rule& rule = set.rules[m->rule];
+        if (!(rule.flags & kFlagIgnore)) {
+            out.tokens.push_back(rule.token);
+            out.texts.push_back(text.substr(pos, static_cast<size_t>(m->length)));
+        }
+        pos += static_cast<size_t>(m->length);
+        if (rule.flags & kFlagPop)
+            lists.pop_back();
+        if (rule.flags & kFlagPush)
+            lists.push_back(rule.list);
+    }
+    return out;
+}
+
+// The embedded table run by KsLex against the rules themselves, on random
+// texts that switch lists (comments, strings) and fail now and then.
+TEST(CTokenScan, AgreesWithReferenceMatcherOnRandomTexts)
+{
+    const tablegen::lex::TokenSet set = tablegen::lex::ReadTokenSet(KS_C_TOKENS);
+    const std::vector<std::string> pieces = {
+        "a", "L", "x", "e", "f", "u", "0", "1", "8", ".", "+", "-", "*", "/", "=", "<", ">", "&", "|",
+        "'", "\"", "\\", "\t", "\n", " ", " ", "int", "UserDefined", "/*", "*/", "//", "'\\", "\"a\"",
+        "'b'", "\x01", "#"};
+    std::mt19937 random(1217);
+    int errors = 0;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text;
+        int count = 1 + static_cast<int>(random() % 10);
+        for (int k = 0; k < count; ++k)
+            text += pieces[random() % pieces.size()];
+        Expected want = ReferenceScan(set, text, 40);
+        Scanned got = Scan(text, 40);
+        ASSERT_EQ(got.tokens, want.tokens) << "text '" << text << "'";
+        ASSERT_EQ(got.texts, want.texts) << "text '" << text << "'";
+        ASSERT_EQ(got.error.has_value(), want.error) << "text '" << text << "'";
+        errors += want.error;
+    }
+    EXPECT_GT(errors, 100);
+    EXPECT_LT(errors, 4000);
 }
 
 }  // namespace
