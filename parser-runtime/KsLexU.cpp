@@ -1,8 +1,9 @@
 #include "KsLexU.h"
 
-#include <atomic>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
@@ -123,6 +124,69 @@ void KsLexExpressionList::Fixup(const char* name) {
   fRecordTableOffset = records;
   fRows = rows;
   fRecords = recs;
+  BuildCharClasses();
+}
+
+void KsLexExpressionList::BuildCharClasses() {
+  fDense.reset();
+  fDenseState.reset();
+  if (fStateCount > MaxDenseStates) return;  // rows are scanned instead
+  const int32_t n = fStateCount;
+  constexpr int32_t passOverFlags = KsLexFlag::Accept | KsLexFlag::Ignore;
+  constexpr int32_t passOverMask = passOverFlags | KsLexFlag::Pop | KsLexFlag::Push | KsLexFlag::EndAtContext;
+  for (int32_t s = 0; s < n; ++s)
+    if (fRecords[s].Flags & KsLexFlag::Context) return;
+
+  std::map<std::vector<int32_t>, uint8_t> classOf;
+  std::vector<std::vector<int32_t>> columns;
+  for (int32_t c = 0; c < 256; ++c) {
+    std::vector<int32_t> column(static_cast<std::size_t>(n));
+    for (int32_t s = 0; s < n; ++s) column[static_cast<std::size_t>(s)] = NextState(c, s);
+    auto [it, added] = classOf.emplace(column, static_cast<uint8_t>(columns.size()));
+    if (added) columns.push_back(std::move(column));
+    fCharClass[c] = it->second;
+  }
+  int32_t shift = 0;
+  while ((std::size_t{1} << shift) < columns.size()) ++shift;
+  if ((static_cast<int64_t>(n) << shift) > DenseNone) return;
+
+  // Renumber: passed-over states without and with transitions, other
+  // accepting states, the rest.
+  auto deadEnd = [&](int32_t s) {
+    for (const auto& column : columns)
+      if (column[static_cast<std::size_t>(s)] >= 0) return false;
+    return true;
+  };
+  std::vector<int32_t> order;
+  std::vector<int32_t> internal(static_cast<std::size_t>(n));
+  int32_t dead = 0, passOver = 0, accepting = 0;
+  for (int kind = 0; kind < 4; ++kind)
+    for (int32_t s = 0; s < n; ++s) {
+      const int32_t flags = fRecords[s].Flags;
+      const int k = (flags & passOverMask) == passOverFlags ? (deadEnd(s) ? 0 : 1) : (flags & KsLexFlag::Accept) ? 2 : 3;
+      if (k != kind) continue;
+      internal[static_cast<std::size_t>(s)] = static_cast<int32_t>(order.size());
+      order.push_back(s);
+      dead += k == 0;
+      passOver += k <= 1;
+      accepting += k <= 2;
+    }
+
+  const std::size_t width = std::size_t{1} << shift;
+  fDense = std::make_unique<uint16_t[]>(static_cast<std::size_t>(n) * width);  // padding never read
+  for (std::size_t id = 0; id < order.size(); ++id)
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const int32_t next = columns[k][static_cast<std::size_t>(order[id])];
+      fDense[(id << shift) + k] =
+          next < 0 ? DenseNone : static_cast<uint16_t>(internal[static_cast<std::size_t>(next)] << shift);
+    }
+  fDenseState = std::make_unique<int32_t[]>(order.size());
+  std::copy(order.begin(), order.end(), fDenseState.get());
+  fClassShift = shift;
+  fStartRow = internal[0] << shift;
+  fDeadEndLimit = dead << shift;
+  fPassOverLimit = passOver << shift;
+  fAcceptLimit = accepting << shift;
 }
 
 // ---------------------------------------------------------------------------
@@ -164,47 +228,59 @@ const KsLexExpressionList* KsLexTable::ExpressionList(int32_t index) const {
 
 namespace {
 
-std::atomic<std::size_t> gLiveLexemes{0};
-
 // Per-thread free lists: lexeme objects, and text buffers of 64 << k bytes.
-// Freed memory is kept for the next lexemes and returned when the thread ends.
-struct LexemePool {
-  static constexpr int TextClasses = 11;  // 64 bytes .. 64 KiB
-  struct Node {
-    Node* next;
-  };
-  Node* objects = nullptr;
-  Node* texts[TextClasses] = {};
+// Freed memory is kept for the next lexemes. The lists and the live count
+// are plain thread-locals (no initialisation guard on the fast path); the
+// releaser, armed when a thread first takes fresh memory, returns the kept
+// memory when the thread ends.
+struct PoolNode {
+  PoolNode* next;
+};
+constexpr int kTextClasses = 11;  // 64 bytes .. 64 KiB
 
-  ~LexemePool() {
-    Drain(objects);
-    for (Node*& t : texts) Drain(t);
+struct LexemePool {
+  PoolNode* objects;
+  PoolNode* texts[kTextClasses];
+  std::ptrdiff_t live;
+};
+thread_local LexemePool gPool;
+
+void Drain(PoolNode*& head) {
+  while (head) {
+    PoolNode* n = head;
+    head = n->next;
+    ::operator delete(n);
   }
-  static void Drain(Node*& head) {
-    while (head) {
-      Node* n = head;
-      head = n->next;
-      ::operator delete(n);
-    }
-  }
-  static int TextClass(std::size_t bytes) {
-    int k = 0;
-    while (k < TextClasses && (std::size_t{64} << k) < bytes) ++k;
-    return k;  // TextClasses: too large for the pool
+}
+
+struct PoolReleaser {
+  ~PoolReleaser() {
+    Drain(gPool.objects);
+    for (PoolNode*& t : gPool.texts) Drain(t);
   }
 };
 
-thread_local LexemePool gPool;
+void* FreshMemory(std::size_t size) {
+  thread_local PoolReleaser releaser;
+  (void)releaser;
+  return ::operator new(size);
+}
+
+int TextClass(std::size_t bytes) {
+  int k = 0;
+  while (k < kTextClasses && (std::size_t{64} << k) < bytes) ++k;
+  return k;  // kTextClasses: too large for the pool
+}
 
 }  // namespace
 
 void* KsLexLexeme::operator new(std::size_t size) {
   if (size == sizeof(KsLexLexeme) && gPool.objects) {
-    LexemePool::Node* n = gPool.objects;
+    PoolNode* n = gPool.objects;
     gPool.objects = n->next;
     return n;
   }
-  return ::operator new(size);
+  return FreshMemory(size);
 }
 
 void KsLexLexeme::operator delete(void* p, std::size_t size) noexcept {
@@ -213,7 +289,7 @@ void KsLexLexeme::operator delete(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     return;
   }
-  auto* n = static_cast<LexemePool::Node*>(p);
+  auto* n = static_cast<PoolNode*>(p);
   n->next = gPool.objects;
   gPool.objects = n;
 }
@@ -224,41 +300,45 @@ KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int
     throw std::length_error("lexeme text too long");
   const std::size_t need = length + 1;
   if (need > InlineCapacity) {
-    const int k = LexemePool::TextClass(need);
-    if (k < LexemePool::TextClasses) {
+    const int k = TextClass(need);
+    if (k < kTextClasses) {
       fCapacity = static_cast<uint32_t>(std::size_t{64} << k);
-      if (LexemePool::Node* n = gPool.texts[k]) {
+      if (PoolNode* n = gPool.texts[k]) {
         gPool.texts[k] = n->next;
         Text = reinterpret_cast<char*>(n);
       } else {
-        Text = static_cast<char*>(::operator new(fCapacity));
+        Text = static_cast<char*>(FreshMemory(fCapacity));
       }
     } else {
       fCapacity = static_cast<uint32_t>(need);
       Text = static_cast<char*>(::operator new(need));
     }
   }
-  if (length) std::memcpy(Text, text, length);
+  if (length <= 16) {
+    for (std::size_t i = 0; i < length; ++i) Text[i] = text[i];
+  } else {
+    std::memcpy(Text, text, length);
+  }
   Text[length] = '\0';
   Length = static_cast<int32_t>(length);
-  gLiveLexemes.fetch_add(1, std::memory_order_relaxed);
+  ++gPool.live;
 }
 
 KsLexLexeme::~KsLexLexeme() {
   if (Text != fInline) {
-    const int k = LexemePool::TextClass(fCapacity);
-    if (k < LexemePool::TextClasses && (std::size_t{64} << k) == fCapacity) {
-      auto* n = reinterpret_cast<LexemePool::Node*>(Text);
+    const int k = TextClass(fCapacity);
+    if (k < kTextClasses && (std::size_t{64} << k) == fCapacity) {
+      auto* n = reinterpret_cast<PoolNode*>(Text);
       n->next = gPool.texts[k];
       gPool.texts[k] = n;
     } else {
       ::operator delete(Text);
     }
   }
-  gLiveLexemes.fetch_sub(1, std::memory_order_relaxed);
+  --gPool.live;
 }
 
-std::size_t KsLexLexeme::LiveCount() { return gLiveLexemes.load(std::memory_order_relaxed); }
+std::size_t KsLexLexeme::LiveCount() { return static_cast<std::size_t>(gPool.live); }
 
 // ---------------------------------------------------------------------------
 // Stack
@@ -373,37 +453,26 @@ void KsLex::ApplyListAction(const KsLexStateRecord& record) {
     PushExpressionList(record.ListIndex);
 }
 
-KsLexemeRef KsLex::NextLexeme() { return fPlainConsumer ? Scan<true>() : Scan<false>(); }
-
-template <bool PlainConsumer>
-KsLexemeRef KsLex::Scan() {
+KsLexemeRef KsLex::NextLexeme() {
   KsLexConsumer& c = *fConsumer;
   for (;;) {
     const KsLexExpressionList* list = fCurrentList;
     const KsLexStateRecord* chosen = list->StateRecord(0);
-    int32_t state = 0;
-    bool readAny = false;
     c.ClearAtEnd();
     c.StartAttempt();
-    // Longest match: run until no transition, remembering the last accept.
-    while (PlainConsumer ? c.ReadChar() : c.NextChar()) {
-      readAny = true;
-      state = list->NextState(c.CurrentChar(), state);
-      if (state < 0) break;
-      const KsLexStateRecord* record = list->StateRecord(state);
-      if (record->Flags & KsLexFlag::Accept) {
-        c.MarkAccept();
-        chosen = record;
-      }
-      if (record->Flags & KsLexFlag::Context) c.MarkContext();
-    }
-    fState = state;
+    bool readAny;
+    if (!fPlainConsumer)
+      readAny = RunAutomaton<false>(list, chosen);
+    else if (c.fPending == 0 && list->fDense)
+      readAny = RunDense(list, chosen);
+    else
+      readAny = RunAutomaton<true>(list, chosen);
     if (!readAny) return {};  // the text has ended
 
     if (chosen->Flags & KsLexFlag::EndAtContext) c.RestoreContext();
     if (chosen->Flags & KsLexFlag::Ignore) {
       c.AdvanceToAccept();
-      ApplyListAction(*chosen);
+      if (chosen->Flags & (KsLexFlag::Pop | KsLexFlag::Push)) ApplyListAction(*chosen);
       continue;
     }
     if (!(chosen->Flags & KsLexFlag::Accept)) {
@@ -411,11 +480,123 @@ KsLexemeRef KsLex::Scan() {
       c.AdvanceToCurrent();
       continue;
     }
-    ApplyListAction(*chosen);
+    if (chosen->Flags & (KsLexFlag::Pop | KsLexFlag::Push)) ApplyListAction(*chosen);
     if ((chosen->Flags & KsLexFlag::LeadingNewline) && c.StartLine != 1 && c.StartOffset != 1)
       c.SkipLeadingNewline();
     if (KsLexemeRef r = Complete(chosen->Token)) return r;
   }
+}
+
+// Longest match: reads until no transition exists, marking every accepting
+// state passed (and every context state). Gives whether anything was read.
+template <bool PlainConsumer>
+bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
+  KsLexConsumer& c = *fConsumer;
+  int32_t state = 0;
+  bool readAny = false;
+  while (PlainConsumer ? c.ReadChar() : c.NextChar()) {
+    readAny = true;
+    state = list->NextState(c.CurrentChar(), state);
+    if (state < 0) break;
+    const KsLexStateRecord* record = list->StateRecord(state);
+    if (record->Flags & KsLexFlag::Accept) {
+      c.MarkAccept();
+      chosen = record;
+    }
+    if (record->Flags & KsLexFlag::Context) c.MarkContext();
+  }
+  fState = state;
+  return readAny;
+}
+
+// The same run for a consumer that keeps the base NextChar and has no
+// pending pseudo character: the consumer's fields are worked on in locals
+// and transitions come from the list's dense form. An attempt that ends in
+// an ignored lexeme with no list action and no context ending (white space,
+// comment characters) is finished here and the next attempt begins at once,
+// exactly as NextLexeme would do it.
+bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
+  KsLexConsumer& c = *fConsumer;
+  const uint8_t* charClass = list->fCharClass;
+  const uint16_t* dense = list->fDense.get();
+  const int32_t shift = list->fClassShift;
+  const int32_t startRow = list->fStartRow;
+  const int32_t acceptLimit = list->fAcceptLimit;
+  const int32_t passOverLimit = list->fPassOverLimit;
+  const int32_t deadEndLimit = list->fDeadEndLimit;
+  const unsigned char* buffer = c.fBuffer;
+  std::size_t index = c.fReadIndex;
+  std::size_t limit = c.fLimit;
+  int32_t lineDelta = c.fLineDelta;
+  int32_t offset = c.fCurrentOffset;
+  int32_t ch = c.fCurrentChar;
+  std::size_t acceptMark = c.fAcceptMark;
+  int32_t acceptLineDelta = c.fAcceptLineDelta;
+  int32_t acceptOffset = c.fAcceptOffset;
+  int32_t row;
+  int32_t chosenRow;
+  bool readAny;
+  for (;;) {
+    row = startRow;
+    chosenRow = -1;  // row of the last accepting state, if any
+    readAny = false;
+    for (;;) {
+      if (index >= limit) {
+        c.fReadIndex = index;
+        if (!c.FetchMore()) break;
+        buffer = c.fBuffer;
+        limit = c.fLimit;
+      }
+      const unsigned char b = buffer[index++];
+      ch = b;
+      if (b == '\n') {
+        ++lineDelta;
+        offset = 1;
+      } else {
+        ++offset;
+      }
+      readAny = true;
+      const uint16_t next = dense[row + charClass[b]];
+      if (next == KsLexExpressionList::DenseNone) {
+        row = -1;
+        break;
+      }
+      row = next;
+      if (row < acceptLimit) {
+        acceptMark = index;
+        acceptLineDelta = lineDelta;
+        acceptOffset = offset;
+        chosenRow = row;
+        // Nothing can follow, and nobody sees the lookahead character of a
+        // passed-over lexeme: do not read it.
+        if (row < deadEndLimit) break;
+      }
+    }
+    if (chosenRow < 0 || chosenRow >= passOverLimit) break;
+    // Pass over the ignored lexeme (AdvanceToAccept) and start the next
+    // attempt with both marks at its start (StartAttempt).
+    c.fLexemeStart = acceptMark;
+    index = acceptMark;
+    c.StartLine += acceptLineDelta;
+    c.StartOffset = acceptOffset;
+    lineDelta = 0;
+    offset = acceptOffset;
+    acceptLineDelta = 0;
+    c.fContextMark = index;
+    c.fContextLineDelta = 0;
+    c.fContextOffset = offset;
+    c.fAtEnd = false;
+  }
+  c.fReadIndex = index;
+  c.fLineDelta = lineDelta;
+  c.fCurrentOffset = offset;
+  c.fCurrentChar = ch;
+  c.fAcceptMark = acceptMark;
+  c.fAcceptLineDelta = acceptLineDelta;
+  c.fAcceptOffset = acceptOffset;
+  if (chosenRow >= 0) chosen = list->StateRecord(list->fDenseState[chosenRow >> shift]);
+  fState = row < 0 ? -1 : list->fDenseState[row >> shift];
+  return readAny;
 }
 
 KsLexemeRef KsLex::Error() {

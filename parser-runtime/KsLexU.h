@@ -17,6 +17,7 @@ static_assert(std::endian::native == std::endian::little,
               "the table formats are little-endian and are used where they lie");
 
 class KsResourceStream;
+class KsLex;
 
 // ---------------------------------------------------------------------------
 // Table format constants (shared with the table writer and the parser table).
@@ -119,8 +120,11 @@ class KsLexExpressionList {
   bool Empty() const { return fBlock == nullptr; }
 
  private:
+  friend class KsLex;
+
   void Allocate(uint32_t size);
   void Fixup(const char* name);
+  void BuildCharClasses();
 
   unsigned char* fBlock = nullptr;
   void* fHandle = nullptr;  // set only for blocks above KsHeapBlockLimit
@@ -130,6 +134,27 @@ class KsLexExpressionList {
   int32_t fStateCount = 0;
   const uint32_t* fRows = nullptr;  // row offsets, one per state
   const KsLexStateRecord* fRecords = nullptr;
+
+  // For the scanner's inner loop, a dense form of the transitions on the
+  // characters 0..255, built from NextState at load (so it gives exactly the
+  // same states). Characters that act alike in every state share a class.
+  // States are renumbered so that their kind is a comparison: first those
+  // whose lexeme is passed over (accepting, ignored, no list action) and
+  // that have no transition on any character, then the other passed-over
+  // ones, then the other accepting ones, then the rest. A row is internal number <<
+  // fClassShift; fDense[row + class] is the next state's row or DenseNone.
+  // Lists with context states, or too large for 16-bit rows, have none and
+  // are scanned through their rows.
+  static constexpr uint16_t DenseNone = 0xFFFF;
+  static constexpr int32_t MaxDenseStates = 4096;
+  uint8_t fCharClass[256] = {};
+  int32_t fClassShift = 0;
+  int32_t fStartRow = 0;
+  int32_t fDeadEndLimit = 0;   // rows below: passed-over states without transitions
+  int32_t fPassOverLimit = 0;  // rows below: passed-over states
+  int32_t fAcceptLimit = 0;    // rows below: accepting states
+  std::unique_ptr<uint16_t[]> fDense;
+  std::unique_ptr<int32_t[]> fDenseState;  // internal number -> state
 };
 
 // ---------------------------------------------------------------------------
@@ -179,7 +204,7 @@ class KsLexLexeme {
     if (lexeme && lexeme->Release()) delete lexeme;
   }
 
-  // Lexemes alive at this moment (made and not yet deleted), for leak checks.
+  // Lexemes made and not yet deleted by the calling thread, for leak checks.
   static std::size_t LiveCount();
 
   static void* operator new(std::size_t size);
@@ -294,6 +319,8 @@ class KsLexExpressionListStack : public KsStack {
 // character and 1 right after an LF.
 
 class KsLexConsumer {
+  friend class KsLex;
+
  public:
   explicit KsLexConsumer(int32_t value = 0, uint8_t flag = 0);
   virtual ~KsLexConsumer();
@@ -446,7 +473,8 @@ class KsLex {
 
  private:
   template <bool PlainConsumer>
-  KsLexemeRef Scan();
+  bool RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
+  bool RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
 
   const KsLexTable* fTable;
   KsLexConsumer* fConsumer;

@@ -175,4 +175,18 @@ TEST_F(CTokenLists, LfAfterOpeningQuoteGivesEmptyBodyWithoutMoving) {
             (std::vector<Lexeme>{{65, "\"", 1, 0}, {150, "ab", 1, 1}, {150, "", 1, 3}, {150, "", 1, 3}}));
 }
 
+// The same texts through the dense road (base consumer) and the row road
+// (a derived consumer) give the same trace.
+TEST_F(CTokenLists, DenseAndRowScansAgree) {
+  const char* texts[] = {
+      "a/**/b", "a /* x * / *y\n**/ b", "a / b", "a /* b", "a // b \"c /*\nd", "// only", "\"a\\\"b\" x",
+      "\"\\\\\"\"", "\"\"", "\"\nx", "\"ab\ncd", "/**/ /***/ /* ** */x", "a\x01b",
+  };
+  for (const char* text : texts) {
+    const auto dense = ScanTrace<KsLexStringConsumer>(*table, text, 12);
+    EXPECT_EQ(dense, ScanTrace<DerivedStringConsumer>(*table, text, 12)) << text;
+    EXPECT_FALSE(dense.empty());
+  }
+}
+
 }  // namespace

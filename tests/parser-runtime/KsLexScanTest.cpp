@@ -239,6 +239,24 @@ TEST_F(KsLexTest, PushOfMissingListIsCode6) {
   ExpectKsError([&] { lex.NextLexeme(); }, 6, "KsLex0106e: Invalid expression list index, 9");
 }
 
+// Lists without context states are scanned through their dense form when
+// the consumer keeps the base NextChar; any other consumer goes through the
+// rows. Both roads must show the same lexemes, errors and positions.
+TEST(KsLexRoads, DenseAndRowScansAgree) {
+  LexListDesc list0 = TestList0();
+  for (auto& st : list0.States) st.Flags &= ~(Context | EndAtContext);
+  auto table = LoadTable({list0, TestList1()});
+  const char* texts[] = {
+      "", "ab cd\n ef\r\n\ngh", "12e 12e5 7e", "+= +", "q\n#", "q\nr\n#", "ab $x", ":a", ":", "x\n :\ny",
+      "<ab>c", "%ab>", "a! !", "a::b", "((()))", "\t\n  \n", "abc\xC8" "def",
+  };
+  for (const char* text : texts) {
+    const auto dense = ScanTrace<KsLexStringConsumer>(*table, text);
+    EXPECT_EQ(dense, ScanTrace<DerivedStringConsumer>(*table, text)) << text;
+    EXPECT_FALSE(dense.empty());
+  }
+}
+
 TEST_F(KsLexTest, MissingTableOrConsumerIsCode5) {
   KsLexStringConsumer consumer("a");
   ExpectKsError([&] { KsLex lex(nullptr, table.get()); }, 5, "KsLex0107e: Table or consumer missing, required");

@@ -26,3 +26,38 @@ inline uint32_t Get32(const std::vector<uint8_t>& b, std::size_t at) {
 }
 
 inline void Set32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+#include <string>
+
+// A consumer that keeps every behaviour of the string consumer but, being a
+// type of its own, is read through the virtual NextChar: scanning with it
+// and with KsLexStringConsumer must give the same trace.
+class DerivedStringConsumer : public KsLexStringConsumer {
+ public:
+  using KsLexStringConsumer::KsLexStringConsumer;
+};
+
+// Everything a scan shows: each lexeme or error with the consumer's
+// position after it, up to the end (or `limit` steps).
+template <typename Consumer>
+std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, int limit = 200) {
+  Consumer consumer(text);
+  KsLex lex(&consumer, &table);
+  std::vector<std::string> trace;
+  for (int i = 0; i < limit; ++i) {
+    std::string step;
+    try {
+      KsLexemeRef l = lex.NextLexeme();
+      if (!l) {
+        trace.push_back("end @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset));
+        break;
+      }
+      step = std::to_string(l->Token) + " '" + std::string(l->Text, l->Length) + "' " + std::to_string(l->Line) +
+             "," + std::to_string(l->Offset);
+    } catch (const KsException& e) {
+      step = "error " + e.Message();
+    }
+    trace.push_back(step + " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset));
+  }
+  return trace;
+}
