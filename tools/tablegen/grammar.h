@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,8 +117,6 @@ public:
     bool Contains(int t) const { return (words_[t / 64] >> (t % 64)) & 1; }
     // Adds every member of other; true when something was new.
     bool Merge(const TerminalSet& other);
-    int Count() const;
-    bool operator==(const TerminalSet&) const = default;
 
 private:
     std::vector<uint64_t> words_;

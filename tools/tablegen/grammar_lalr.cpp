@@ -20,14 +20,6 @@ bool TerminalSet::Merge(const TerminalSet& other)
     return changed;
 }
 
-int TerminalSet::Count() const
-{
-    int n = 0;
-    for (uint64_t w : words_)
-        n += __builtin_popcountll(w);
-    return n;
-}
-
 int Automaton::Target(int state, int symbol) const
 {
     const auto& t = states[state].transitions;
