@@ -168,4 +168,14 @@ TEST(KsAllocBlock, HeapUpTo65535BytesHandleAbove) {
   KsFreeBlock(large, 65536, handle);
 }
 
+TEST(KsAllocBlock, LargeBlockThatCannotBeHadIsCode2) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer stops the program on an impossible allocation instead of failing it";
+#else
+  void* handle = nullptr;
+  ExpectKsError([&] { KsAllocBlock(SIZE_MAX / 2, handle); }, 2, "KsLex1000e: Out of memory");
+  EXPECT_EQ(handle, nullptr);
+#endif
+}
+
 }  // namespace
