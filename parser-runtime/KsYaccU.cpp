@@ -1,6 +1,8 @@
 #include "KsYaccU.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -46,6 +48,8 @@ KsYaccTable::~KsYaccTable() { Release(); }
 void KsYaccTable::Release() {
   fConflictLists.clear();
   fRows.reset();
+  fActionWords.reset();
+  fGotoTargets.reset();
   if (fBlock) KsFreeBlock(fBlock, fBlockSize, fHandle);
   fBlock = nullptr;
   fHandle = nullptr;
@@ -93,6 +97,7 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
       fRows[i] = row;
     }
     CheckRows(name);
+    BuildIndex();
     if (fConflictListCount > 0) LoadConflictLists(name, RowOffset(StateCount() - 1) + RowSize(fRows[fStateCount - 1]));
   } catch (...) {
     Release();
@@ -126,6 +131,51 @@ void KsYaccTable::CheckRows(const char* name) {
   }
 }
 
+// For each state and each symbol in the span of the rows' symbols, the
+// first matching entry, found once here instead of by a scan of the row at
+// every lookup (rows of a real grammar hold a hundred entries). Built only
+// when the index stays small; otherwise lookups scan the rows.
+void KsYaccTable::BuildIndex() {
+  constexpr uint64_t kMaxEntries = uint64_t{1} << 20;  // per index: 4 MiB
+  int64_t aMin = INT64_MAX, aMax = INT64_MIN, gMin = INT64_MAX, gMax = INT64_MIN;
+  for (uint32_t i = 0; i < fStateCount; ++i) {
+    const KsYaccRow* row = fRows[i];
+    for (int32_t k = 0; k < row->ActionCount; ++k) {
+      aMin = std::min<int64_t>(aMin, row->Actions()[k].Symbol);
+      aMax = std::max<int64_t>(aMax, row->Actions()[k].Symbol);
+    }
+    for (int32_t k = 0; k < row->GotoCount; ++k) {
+      gMin = std::min<int64_t>(gMin, row->Gotos()[k].Symbol);
+      gMax = std::max<int64_t>(gMax, row->Gotos()[k].Symbol);
+    }
+  }
+  if (aMin > aMax) aMin = aMax = 0;  // no actions at all
+  if (gMin > gMax) gMin = gMax = 0;
+  const uint64_t aSpan = static_cast<uint64_t>(aMax - aMin + 1), gSpan = static_cast<uint64_t>(gMax - gMin + 1);
+  if (aSpan * fStateCount > kMaxEntries || gSpan * fStateCount > kMaxEntries) return;
+
+  fActionMin = static_cast<int32_t>(aMin);
+  fActionSpan = static_cast<uint32_t>(aSpan);
+  fGotoMin = static_cast<int32_t>(gMin);
+  fGotoSpan = static_cast<uint32_t>(gSpan);
+  fActionWords.reset(new uint32_t[aSpan * fStateCount]());
+  fGotoTargets.reset(new int32_t[gSpan * fStateCount]);
+  std::fill_n(fGotoTargets.get(), gSpan * fStateCount, -1);
+  for (uint32_t i = 0; i < fStateCount; ++i) {
+    const KsYaccRow* row = fRows[i];
+    // Last entry first, so that the first of equal symbols wins.
+    for (int32_t k = row->ActionCount - 1; k >= 0; --k) {
+      const KsYaccEntry& e = row->Actions()[k];
+      fActionWords[std::size_t{i} * aSpan + static_cast<std::size_t>(e.Symbol - aMin)] = e.Word;
+    }
+    for (int32_t k = row->GotoCount - 1; k >= 0; --k) {
+      const KsYaccEntry& e = row->Gotos()[k];
+      fGotoTargets[std::size_t{i} * gSpan + static_cast<std::size_t>(e.Symbol - gMin)] =
+          static_cast<int32_t>(e.Word & KsYaccBit::Operand);
+    }
+  }
+}
+
 // The conflict lists follow the last state's row, back to back. Besides the
 // block checks of the expression list itself, every decision an automaton
 // can reach must name an existing state or production.
@@ -153,34 +203,44 @@ void KsYaccTable::LoadConflictLists(const char* name, std::size_t start) {
 
 namespace {
 
+// Counted with plain atomic loads and stores, not a locked read-modify-write:
+// a locked add per element made and freed costs a good part of a shift. The
+// count is exact while elements are made and freed on one thread at a time,
+// which is how the runtime is used.
 std::atomic<std::size_t> gLiveElements{0};
 
 // Per-thread free list of element objects; freed memory is kept for the
-// next elements and returned when the thread ends.
-struct ElementPool {
-  struct Node {
-    Node* next;
-  };
-  Node* objects = nullptr;
-  ~ElementPool() {
-    while (objects) {
-      Node* n = objects;
-      objects = n->next;
+// next elements and returned when the thread ends. The list head is plain
+// thread-local data, so taking and giving back an element needs no
+// initialisation check; the object that drains the list at thread end is
+// armed whenever memory comes from the heap, before any of it can reach
+// the list.
+struct PoolNode {
+  PoolNode* next;
+};
+thread_local PoolNode* tFreeElements = nullptr;
+
+struct ElementPoolDrain {
+  bool armed = false;
+  ~ElementPoolDrain() {
+    while (tFreeElements) {
+      PoolNode* n = tFreeElements;
+      tFreeElements = n->next;
       ::operator delete(n);
     }
   }
 };
-
-thread_local ElementPool gElementPool;
+thread_local ElementPoolDrain tElementPoolDrain;
 
 }  // namespace
 
 void* KsYaccStackElement::operator new(std::size_t size) {
-  if (size == sizeof(KsYaccStackElement) && gElementPool.objects) {
-    ElementPool::Node* n = gElementPool.objects;
-    gElementPool.objects = n->next;
+  if (size == sizeof(KsYaccStackElement) && tFreeElements) {
+    PoolNode* n = tFreeElements;
+    tFreeElements = n->next;
     return n;
   }
+  tElementPoolDrain.armed = true;
   return ::operator new(size);
 }
 
@@ -190,14 +250,18 @@ void KsYaccStackElement::operator delete(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     return;
   }
-  auto* n = static_cast<ElementPool::Node*>(p);
-  n->next = gElementPool.objects;
-  gElementPool.objects = n;
+  auto* n = static_cast<PoolNode*>(p);
+  n->next = tFreeElements;
+  tFreeElements = n;
 }
 
-KsYaccStackElement::KsYaccStackElement() { gLiveElements.fetch_add(1, std::memory_order_relaxed); }
+KsYaccStackElement::KsYaccStackElement() {
+  gLiveElements.store(gLiveElements.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
-KsYaccStackElement::~KsYaccStackElement() { gLiveElements.fetch_sub(1, std::memory_order_relaxed); }
+KsYaccStackElement::~KsYaccStackElement() {
+  gLiveElements.store(gLiveElements.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+}
 
 std::size_t KsYaccStackElement::LiveCount() { return gLiveElements.load(std::memory_order_relaxed); }
 
@@ -386,17 +450,12 @@ KsYaccAction KsYacc::ActionKindOf(uint32_t word) {
   return KsYaccAction::Error;
 }
 
+// The first action entry for the token in the current state's row; a
+// missing entry and an error entry both give the kind error.
 void KsYacc::LookupAction(int32_t token) {
-  const KsYaccRow* row = fTable->Row(fState);
-  const KsYaccEntry* e = row->Actions();
-  const KsYaccEntry* const end = e + row->ActionCount;
-  while (e != end && e->Symbol != token) ++e;
-  if (e == end) {
-    fActionKind = KsYaccAction::Error;
-    return;
-  }
-  fActionKind = ActionKindOf(e->Word);
-  const int32_t operand = static_cast<int32_t>(e->Word & KsYaccBit::Operand);
+  const uint32_t word = fTable->ActionWord(fState, token);
+  fActionKind = ActionKindOf(word);
+  const int32_t operand = static_cast<int32_t>(word & KsYaccBit::Operand);
   switch (fActionKind) {
     case KsYaccAction::Shift:
       fState = operand;
@@ -417,12 +476,9 @@ void KsYacc::LookupAction(int32_t token) {
 }
 
 int32_t KsYacc::LookupGoto(int32_t symbol) const {
-  const KsYaccRow* row = fTable->Row(fState);
-  const KsYaccEntry* e = row->Gotos();
-  const KsYaccEntry* const end = e + row->GotoCount;
-  for (; e != end; ++e)
-    if (e->Symbol == symbol) return static_cast<int32_t>(e->Word & KsYaccBit::Operand);
-  throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
+  const int32_t target = fTable->GotoTarget(fState, symbol);
+  if (target < 0) throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
+  return target;
 }
 
 // --- Conflict resolution ----------------------------------------------------

@@ -112,11 +112,41 @@ class KsYaccTable {
     return reinterpret_cast<const unsigned char*>(fRows[state]) - fBlock;
   }
 
+  // The word of the first action entry of a valid state's row whose symbol
+  // is `token`; 0 (an error entry) when the row has none.
+  uint32_t ActionWord(int32_t state, int32_t token) const {
+    if (fActionWords) {
+      const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
+      return i < fActionSpan ? fActionWords[static_cast<std::size_t>(state) * fActionSpan + i] : 0;
+    }
+    const KsYaccRow* row = fRows[state];
+    const KsYaccEntry* e = row->Actions();
+    for (const KsYaccEntry* end = e + row->ActionCount; e != end; ++e)
+      if (e->Symbol == token) return e->Word;
+    return 0;
+  }
+  // The target of the first goto entry of a valid state's row whose symbol
+  // is `symbol`; -1 when the row has none.
+  int32_t GotoTarget(int32_t state, int32_t symbol) const {
+    if (fGotoTargets) {
+      const uint32_t i = static_cast<uint32_t>(symbol) - static_cast<uint32_t>(fGotoMin);
+      return i < fGotoSpan ? fGotoTargets[static_cast<std::size_t>(state) * fGotoSpan + i] : -1;
+    }
+    const KsYaccRow* row = fRows[state];
+    const KsYaccEntry* e = row->Gotos();
+    for (const KsYaccEntry* end = e + row->GotoCount; e != end; ++e)
+      if (e->Symbol == symbol) return static_cast<int32_t>(e->Word & KsYaccBit::Operand);
+    return -1;
+  }
+  // Whether ActionWord and GotoTarget read a dense index rather than scan.
+  bool Indexed() const { return fActionWords && fGotoTargets; }
+
  private:
   void Load(const char* name, KsResourceStream& stream);
   void Release();
   void CheckRows(const char* name);
   void LoadConflictLists(const char* name, std::size_t start);
+  void BuildIndex();
 
   std::vector<std::unique_ptr<KsLexExpressionList>> fConflictLists;
   uint32_t fBlockSize = 0;
@@ -129,6 +159,15 @@ class KsYaccTable {
   uint32_t fProductionCount = 0;
   uint32_t fConflictListCount = 0;
   uint32_t fStateCount = 0;
+  // Dense lookup, made at load time when the symbols of all rows span a
+  // small range (as a grammar's token and nonterminal numbers do): answers
+  // what the scan of a row would, without the scan.
+  int32_t fActionMin = 0;
+  uint32_t fActionSpan = 0;
+  std::unique_ptr<uint32_t[]> fActionWords;
+  int32_t fGotoMin = 0;
+  uint32_t fGotoSpan = 0;
+  std::unique_ptr<int32_t[]> fGotoTargets;
 };
 
 // ---------------------------------------------------------------------------

@@ -476,3 +476,44 @@ TEST(KsYaccRecovery, RecoveryWithoutProgressIsCode18) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lookups give the same answers whether the table indexes its rows (symbols
+// in a small span) or scans them (symbols spread too far to index): the
+// first entry of a symbol wins, and an error entry hides a later action.
+TEST(KsYaccLookup, IndexedAndScannedRowsAgree) {
+  for (const int32_t plus : {expr::Plus, 1 << 30}) {
+    SCOPED_TRACE(plus);
+    YaccTableDescription t = expr::Grammar();
+    for (YaccRow& row : t.rows)
+      for (YaccAction& a : row.actions)
+        if (a.symbol == expr::Plus) a.symbol = plus;
+    auto table = LoadYacc(YaccTableWriter::Write(t));
+    EXPECT_EQ(table->Indexed(), plus == expr::Plus);
+    EXPECT_EQ(table->ActionWord(1, plus), 0x40000003u);
+    EXPECT_EQ(table->ActionWord(1, -1), 0x10000000u);
+    EXPECT_EQ(table->ActionWord(1, expr::N), 0u);
+    EXPECT_EQ(table->ActionWord(1, -7), 0u);
+    EXPECT_EQ(table->GotoTarget(0, expr::E), 1);
+    EXPECT_EQ(table->GotoTarget(1, expr::E), -1);
+    EXPECT_EQ(table->GotoTarget(0, YaccNonterminal(9)), -1);
+
+    RecordingParser p(table.get(), {{"n", expr::N}, {"+", plus}, {"n", expr::N}, {"+", plus}, {"n", expr::N}});
+    EXPECT_FALSE(p.Parse());
+    EXPECT_EQ(p.ResultElement()->Text, "(((n)+n)+n)");
+
+    // An error entry for + ahead of the shift: + is a syntax error in state 1.
+    t.rows[1].actions.insert(t.rows[1].actions.begin(), {plus, YaccActionKind::Error, 0, false});
+    t.rows[0].gotos.push_back({expr::E, 3});  // a second goto on E is never taken
+    auto shadowed = LoadYacc(YaccTableWriter::Write(t));
+    EXPECT_EQ(shadowed->ActionWord(1, plus), 0u);
+    EXPECT_EQ(shadowed->GotoTarget(0, expr::E), 1);
+    RecordingParser q(shadowed.get(), {{"n", expr::N}, {"+", plus}, {"n", expr::N}});
+    ExpectKsCode([&] { q.Parse(); }, ksErrSyncNoToken);
+    EXPECT_STREQ(q.Lookahead()->Text, "+");
+    EXPECT_EQ(q.State(), 1);
+  }
+}
+
+}  // namespace
