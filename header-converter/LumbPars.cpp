@@ -943,11 +943,13 @@ bool LumbEngine::IsSimpleAlias() { return Pos(";", CurLine) > 0; }
 
 bool LumbEngine::StartsWithBrace() { return IsCommentLine(); }
 
-// Writes one record: its header, its fields, its end line and, for a name
-// that begins with "_" or a record without a tag, the names declared after
-// its closing brace.
+// Writes one record: its header, its fields, its end line and the alias
+// lines of the names declared after its closing brace. A record whose name
+// stands alone on its typedef line gets alias lines only when that name
+// begins with "_".
 void LumbEngine::ConvertStructTypedef() {
   anonymousRecord_ = false;
+  bool aliases = false;
   if (HasNoBrace()) {
     if (IsSimpleAlias()) {
       WriteStructAliases();
@@ -970,13 +972,14 @@ void LumbEngine::ConvertStructTypedef() {
     CurLine = name;
     WriteRecordHead();
     CurLine = fields;
+    aliases = true;
   }
   // Find the line that opens the fields.
   while ((CurLine.Empty() || HasNoBrace()) && !TempFile.Eof()) TempFile.ReadLn(CurLine);
   if (const int brace = Pos("{", CurLine); brace > 1) Delete(CurLine, 1, brace - 1);
   if (StartsWithBrace()) ConvertRecordFields();
   Output.Write("  end {");
-  if (anonymousRecord_ || StartsWith(SaveText, "_")) {
+  if (aliases || StartsWith(SaveText, "_")) {
     WriteTypedefNames();
   } else {
     Output.Write(SaveText);
@@ -1121,6 +1124,9 @@ void LumbEngine::WriteRecordField() {
 // each name after the closing brace. A record without a tag first takes the
 // first of those names as its own.
 void LumbEngine::WriteTypedefNames() {
+  // The names stand on the closing line; a body that ran into the end of
+  // the file has none.
+  if (Pos("}", CurLine) == 0) CurLine.Clear();
   if (anonymousRecord_) {
     Delete(CurLine, 1, Pos("}", CurLine));
     NormalizeSpaces(CurLine);

@@ -78,9 +78,10 @@ TEST(TypedefTest, PlaceholderNumbersCountOnAcrossConversions) {
 
 TEST(TypedefTest, Records) {
   ExpectCases({
-      {"tagged: the tag names the record; several names on one field line",
+      {"tagged: the tag names the record, the names after the brace are aliases",
        "typedef struct tagPOINT3 {\r\nint x, y;\r\n long z;\r\n}\r\nPOINT3,*PPOINT3;\r\n",
-       "type tagPOINT3 = record\r\n    x, y: Integer;\r\n    z: LongInt;\r\n  end {tagPOINT3};\r\n"},
+       "type tagPOINT3 = record\r\n    x, y: Integer;\r\n    z: LongInt;\r\n  end {tagPOINT3};\r\n"
+       "  POINT3 = tagPOINT3;\r\n  PPOINT3 = ^tagPOINT3;\r\n"},
       {"a name with \"_\" gets alias lines; arrays, pointers and comments",
        "typedef struct _RECORD {\r\nchar name[32];\r\n {= the name }\r\nchar*text;\r\nunsigned char flags[MAX+1];\r\n"
        "LPSTR FAR*list;\r\n}\r\nRECORD,*LPRECORD;\r\n",
@@ -99,23 +100,26 @@ TEST(TypedefTest, Records) {
        "type _1 = record\r\n    left: Integer;\r\n  end {RANGE};\r\n"},
       {"union: numbered variants from 0", "typedef union tagVALUE {\r\nlong l;\r\ndouble d;\r\n}\r\nVALUE;\r\n",
        "type tagVALUE = record\r\n    case Word of\r\n     0: (l: LongInt;);\r\n     1: (d: Double;);\r\n"
-       "  end {tagVALUE};\r\n"},
+       "  end {tagVALUE};\r\n  VALUE = tagVALUE;\r\n"},
       {"nested struct: its fields are written flat, its member name dropped",
        "typedef struct tagOUTER {\r\nint kind;\r\nstruct {\r\nint a;\r\nunion {\r\nint b;\r\n}\r\nu;\r\n}\r\ninner;\r\n"
        "int tail;\r\n}\r\nOUTER;\r\n",
        "type tagOUTER = record\r\n    kind: Integer;\r\n        a: Integer;\r\n        b: Integer;\r\n    tail: Integer;\r\n"
-       "  end {tagOUTER};\r\n"},
+       "  end {tagOUTER};\r\n  OUTER = tagOUTER;\r\n"},
       {"constant and directive lines between the fields",
        "typedef struct tagC {\r\n{} const N = \"4\"; {n}\r\n{$IFDEF WIN32}\r\nint a[N];\r\n{$ENDIF}\r\n}\r\nC;\r\n",
        "type tagC = record\r\nconst N = \"4\"; {n}\r\n{$IFDEF WIN32}\r\n    a: Array[0..N-1] of Integer;\r\n{$ENDIF}\r\n"
-       "  end {tagC};\r\n"},
-      {"the name alone, the brace on a later line", "typedef struct tagN\r\n\r\n{\r\nint a;\r\n}\r\nN;\r\n",
+       "  end {tagC};\r\n  C = tagC;\r\n"},
+      {"the name alone, the brace on a later line: no aliases", "typedef struct tagN\r\n\r\n{\r\nint a;\r\n}\r\nN;\r\n",
        "type tagN = record\r\n    a: Integer;\r\n  end {tagN};\r\n"},
+      {"the name alone with \"_\": aliases", "typedef struct _N\r\n{\r\nint a;\r\n}\r\nN,*PN;\r\n",
+       "type _N = record\r\n    a: Integer;\r\n  end {_N};\r\n  N = _N;\r\n  PN = ^_N;\r\n"},
       {"alias lines of an existing record; the next line is converted as usual",
        "typedef struct tagX X,*PX;\r\ntypedef int Y;\r\n",
        "type X = tagX;\r\ntype PX = ^tagX;\r\ntype Y = Integer;\r\n"},
       {"a body that runs into the end of the file is still closed", "typedef struct tagE {\r\nint a;\r\n",
        "type tagE = record\r\n  end {tagE};\r\n"},
+      {"untagged, into the end of the file", "typedef struct {\r\nint a;\r\n", "type _1 = record\r\n  end {};\r\n"},
       {"no brace up to the end of the file", "typedef struct tagS\r\nint a;\r\n",
        "type tagS = record\r\n  end {tagS};\r\n"},
   });

@@ -46,6 +46,8 @@ type
     x, y: Integer;
     z: LongInt;
   end {tagPOINT3};
+  POINT3 = tagPOINT3;
+  PPOINT3 = ^tagPOINT3;
 
 type
   _RECORD = record
@@ -69,6 +71,7 @@ type
      0: (l: LongInt;);
      1: (d: Double;);
   end {tagVALUE};
+  VALUE = tagVALUE;
 
 type
   tagOUTER = record
@@ -77,6 +80,7 @@ type
     b: Integer;
     tail: Integer;
   end {tagOUTER};
+  OUTER = tagOUTER;
 
 
 implementation
