@@ -519,11 +519,14 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   KsLexConsumer& c = *fConsumer;
   const uint8_t* charClass = list->fCharClass;
   const uint16_t* dense = list->fDense.get();
+  // Rows are unsigned so that indexing needs no sign extension in the
+  // loop's dependency chain.
   const int32_t shift = list->fClassShift;
-  const int32_t startRow = list->fStartRow;
-  const int32_t acceptLimit = list->fAcceptLimit;
-  const int32_t passOverLimit = list->fPassOverLimit;
-  const int32_t deadEndLimit = list->fDeadEndLimit;
+  const uint32_t startRow = static_cast<uint32_t>(list->fStartRow);
+  const uint32_t acceptLimit = static_cast<uint32_t>(list->fAcceptLimit);
+  const uint32_t passOverLimit = static_cast<uint32_t>(list->fPassOverLimit);
+  const uint32_t deadEndLimit = static_cast<uint32_t>(list->fDeadEndLimit);
+  constexpr uint32_t kNoRow = 0xFFFFFFFFu;
   const unsigned char* buffer = c.fBuffer;
   std::size_t index = c.fReadIndex;
   std::size_t limit = c.fLimit;
@@ -533,12 +536,12 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   std::size_t acceptMark = c.fAcceptMark;
   int32_t acceptLineDelta = c.fAcceptLineDelta;
   int32_t acceptOffset = c.fAcceptOffset;
-  int32_t row;
-  int32_t chosenRow;
+  uint32_t row;
+  uint32_t chosenRow;
   bool readAny;
   for (;;) {
     row = startRow;
-    chosenRow = -1;  // row of the last accepting state, if any
+    chosenRow = kNoRow;  // row of the last accepting state, if any
     readAny = false;
     for (;;) {
       if (index >= limit) {
@@ -558,7 +561,7 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
       readAny = true;
       const uint16_t next = dense[row + charClass[b]];
       if (next == KsLexExpressionList::DenseNone) {
-        row = -1;
+        row = kNoRow;
         break;
       }
       row = next;
@@ -572,7 +575,7 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
         if (row < deadEndLimit) break;
       }
     }
-    if (chosenRow < 0 || chosenRow >= passOverLimit) break;
+    if (chosenRow >= passOverLimit) break;  // also when nothing was accepted
     // Pass over the ignored lexeme (AdvanceToAccept) and start the next
     // attempt with both marks at its start (StartAttempt).
     c.fLexemeStart = acceptMark;
@@ -594,8 +597,8 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   c.fAcceptMark = acceptMark;
   c.fAcceptLineDelta = acceptLineDelta;
   c.fAcceptOffset = acceptOffset;
-  if (chosenRow >= 0) chosen = list->StateRecord(list->fDenseState[chosenRow >> shift]);
-  fState = row < 0 ? -1 : list->fDenseState[row >> shift];
+  if (chosenRow != kNoRow) chosen = list->StateRecord(list->fDenseState[chosenRow >> shift]);
+  fState = row == kNoRow ? -1 : list->fDenseState[row >> shift];
   return readAny;
 }
 
