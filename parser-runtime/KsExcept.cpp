@@ -62,10 +62,10 @@ KsException KsException::CreateFmtLong(uint8_t code, const char* format, int32_t
 
 KsException KsException::CreateFmtLexeme(uint8_t code, const char* format, int32_t line, int32_t offset,
                                          const char* text, std::size_t length) {
-  // Only as much of the text as can show in the message is copied; a zero
+  // Only as much of the text as can show in the message is read; a zero
   // inside the text ends it, as for any zero-terminated argument.
-  std::string copy(text ? text : "", text ? std::min(length, MaxMessageLength) : 0);
-  copy.resize(std::strlen(copy.c_str()));
+  const std::size_t n = text ? strnlen(text, std::min(length, MaxMessageLength)) : 0;
+  const std::string copy(text ? text : "", n);
   const FormatArg args[] = {{nullptr, line, false}, {nullptr, offset, false}, {copy.c_str(), 0, true}};
   return KsException(code, Format(format, args, 3));
 }

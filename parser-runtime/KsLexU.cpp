@@ -1,7 +1,7 @@
 #include "KsLexU.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <new>

@@ -78,6 +78,9 @@ TEST(KsException, LexemeFormInsertsOnlyLengthCharacters) {
             "KsLex0105e: Invalid token, Line 1, Offset 0, ''\t");
   EXPECT_EQ(KsException::CreateFmtLexeme(9, KsMsg::InvalidToken, 2, 1, "", 0).Message(),
             "KsLex0105e: Invalid token, Line 2, Offset 1, ");
+  // A terminated text with a larger length is read only up to its zero.
+  EXPECT_EQ(KsException::CreateFmtLexeme(9, KsMsg::InvalidToken, 1, 0, "ab", 200).Message(),
+            "KsLex0105e: Invalid token, Line 1, Offset 0, ab");
 }
 
 // The message is cut at 255 characters whatever is inserted; a length above
