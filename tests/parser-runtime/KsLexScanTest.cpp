@@ -424,6 +424,10 @@ TEST(KsLexemeRef, HoldsOneReference) {
     EXPECT_EQ(a->RefCount, 2);
   }
   EXPECT_EQ(a->RefCount, 1);
+  const KsLexemeRef& same = a;
+  a = same;  // storing the object already held changes nothing
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->RefCount, 1);
   KsLexLexeme* raw = a.Detach();  // count 0, still alive
   EXPECT_FALSE(a);
   EXPECT_EQ(raw->RefCount, 0);
