@@ -1,5 +1,5 @@
 // Lists 1, 2 and 3 of the C token set (block comment, line comment, string
-// body), written state by state as tabulated, under a small list 0 that
+// body), written state by state, under a small list 0 that
 // enters them the way the C list does.
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ class CTokenLists : public ::testing::Test {
   }
 };
 
-TEST(CTokenListBlocks, WrittenBlocksHaveTheTabulatedLayout) {
+TEST(CTokenListBlocks, WrittenBlocksHaveTheExpectedLayout) {
   struct Expect {
     LexListDesc list;
     uint32_t states, size, rowTable, firstRow;
@@ -113,7 +113,7 @@ TEST(CTokenListBlocks, WrittenBlocksHaveTheTabulatedLayout) {
   }
 }
 
-TEST(CTokenListBlocks, TransitionsAsTabulated) {
+TEST(CTokenListBlocks, CommentAndStringTransitions) {
   auto block = LexTableWriter::WriteBlock(BlockCommentList());
   auto comment = KsLexExpressionList::CreateFromMemory(block.data(), block.size(), "c.dfa");
   EXPECT_EQ(comment->NextState('*', 0), 5);
