@@ -211,10 +211,10 @@ std::atomic<std::size_t> gLiveElements{0};
 
 // Per-thread free list of element objects; freed memory is kept for the
 // next elements and returned when the thread ends. The list head is plain
-// thread-local data, so taking and giving back an element needs no
+// thread-local data, so taking and giving back an element mostly needs no
 // initialisation check; the object that drains the list at thread end is
-// armed whenever memory comes from the heap, before any of it can reach
-// the list.
+// armed whenever memory comes from the heap and whenever the list fills
+// from empty.
 struct PoolNode {
   PoolNode* next;
 };
@@ -251,6 +251,8 @@ void KsYaccStackElement::operator delete(void* p, std::size_t size) noexcept {
     return;
   }
   auto* n = static_cast<PoolNode*>(p);
+  // An element made on another thread may be the first to reach this list.
+  if (!tFreeElements) tElementPoolDrain.armed = true;
   n->next = tFreeElements;
   tFreeElements = n;
 }
