@@ -327,52 +327,49 @@ TEST(KsYaccConflict, CycleOnEndOfInputEndsInTheConflictError) {
 // A second conflict while lexemes of the first are still cached feeds them
 // to its automaton first and reads only what lies beyond from the scanner.
 TEST(KsYaccConflict, SecondResolutionReadsTheCacheFirst) {
-  // 0: S' -> S   1: S -> a P   2: P -> b c   3: P -> Q b d   4: Q -> (empty)
+  // 0: S' -> S   1: S -> a P   2: P -> b c d   3: P -> Q b e   4: Q -> (empty)
   // State 2 (after a) has a conflict on b that list 0 decides by the two
-  // tokens after b: c and the end of input shift b. State 7 (after b) has a
+  // tokens after b: c d shifts b, e reduces Q. State 7 (after b) has a
   // second conflict, on c, which list 1 decides by the token after c: the
-  // end of input, already cached by the first resolution.
-  constexpr int32_t A = 1, B = 2, C = 3, D = 4, S = YaccNonterminal(1), P = YaccNonterminal(2),
+  // d that the first resolution has already cached.
+  constexpr int32_t A = 1, B = 2, C = 3, D = 4, E = 5, S = YaccNonterminal(1), P = YaccNonterminal(2),
                     Q = YaccNonterminal(3);
   YaccTableDescription t;
-  t.productions = {{1, 0}, {2, S}, {2, P}, {3, P}, {0, Q}};
-  t.rows.resize(9);
+  t.productions = {{1, 0}, {2, S}, {3, P}, {3, P}, {0, Q}};
+  t.rows.resize(10);
   t.rows[0].actions = {Shift(A, 2)};
   t.rows[0].gotos = {{S, 1}};
   t.rows[1].actions = {AcceptOn(-1)};
-  t.rows[2].actions = {Conflict(B, 0)};  // a . P
+  t.rows[2].actions = {Conflict(B, 0)};  // S -> a . P
   t.rows[2].gotos = {{P, 3}, {Q, 4}};
   t.rows[3].actions = {ReduceBy(-1, 1)};
-  t.rows[4].actions = {Shift(B, 5)};     // P -> Q . b d
-  t.rows[5].actions = {Shift(D, 6)};
+  t.rows[4].actions = {Shift(B, 5)};     // P -> Q . b e
+  t.rows[5].actions = {Shift(E, 6)};
   t.rows[6].actions = {ReduceBy(-1, 3)};
-  t.rows[7].actions = {Conflict(C, 1)};  // P -> b . c, decided by what follows c
-  t.rows[8].actions = {ReduceBy(-1, 2)};
+  t.rows[7].actions = {Conflict(C, 1)};  // P -> b . c d
+  t.rows[8].actions = {Shift(D, 9)};
+  t.rows[9].actions = {ReduceBy(-1, 2)};
   using namespace KsLexFlag;
-  // List 0: b then c or d; after b c it also looks at the token after c,
-  // so that token is cached when the second conflict starts.
   t.conflictLists.push_back({{
       {0, 0, 0, {{B, B, 1}}},
-      {0, 0, 0, {{C, C, 2}, {D, D, 3}}},
-      {0, 0, 0, {{-1, -1, 4}}},
+      {0, 0, 0, {{C, C, 2}, {E, E, 3}}},
+      {0, 0, 0, {{D, D, 4}}},
       {4, 0, Accept | Reduce, {}},  // reduce Q -> (empty)
       {7, 0, Accept, {}},           // shift b to state 7
   }});
-  // List 1: c then the end of input shifts c.
   t.conflictLists.push_back({{
       {0, 0, 0, {{C, C, 1}}},
-      {0, 0, 0, {{-1, -1, 2}}},
-      {8, 0, Accept, {}},
+      {0, 0, 0, {{D, D, 2}}},
+      {8, 0, Accept, {}},  // shift c to state 8
   }});
   auto table = LoadYacc(YaccTableWriter::Write(t));
-  RecordingParser p(table.get(), {{"a", A}, {"b", B}, {"c", C}});
+  RecordingParser p(table.get(), {{"a", A}, {"b", B}, {"c", C}, {"d", D}});
   EXPECT_FALSE(p.Parse());
-  EXPECT_EQ(p.reductions, (Reductions{{2, 2}, {1, 2}}));
-  EXPECT_EQ(p.ResultElement()->Text, "(a(bc))");
-  // c and the end of input were read once, by the first resolution; the
-  // second fed them from the cache and read nothing more.
-  EXPECT_EQ(p.lexemesRead, 3);
-  EXPECT_EQ(p.filtered, (std::vector<std::string>{"c", "eof"}));
+  EXPECT_EQ(p.reductions, (Reductions{{2, 3}, {1, 2}}));
+  EXPECT_EQ(p.ResultElement()->Text, "(a(bcd))");
+  EXPECT_EQ(p.lexemesRead, 4);
+  EXPECT_EQ(p.filtered, (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(p.LexemeCache().Count(), 0);
 }
 
 // --- Error recovery ---------------------------------------------------------
@@ -434,6 +431,20 @@ TEST(KsYaccRecovery, ErrorTransitionPushesAnErrorElement) {
   EXPECT_EQ(p.errorLine, 0);
   EXPECT_EQ(p.errorState, 8);  // the error-transition target, though the ; was then shifted to 9
   EXPECT_EQ(p.ResultElement()->Text, "((((xw;))(error;))(xw;))");
+}
+
+// A row with an error transition and sync marks: when the transition's
+// target cannot take the token, the row's own state is tried before popping.
+TEST(KsYaccRecovery, ErrorTransitionThatCannotTakeTheTokenFallsBackToTheRow) {
+  YaccTableDescription t = stmt::Grammar();
+  t.rows[1].errorTarget = 8;           // state 8 takes only ;
+  t.rows[1].actions[0].sync = true;    // x
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  RecordingParser p(table.get(), {{"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X},
+                                  {"y", stmt::Y}, {"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}});
+  EXPECT_TRUE(p.Parse());
+  EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {3, 3}, {1, 2}}));
+  EXPECT_EQ(p.ResultElement()->Text, "(((xw;))(xw;))");
 }
 
 TEST(KsYaccRecovery, FailuresWhileRecovering) {
