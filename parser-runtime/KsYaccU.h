@@ -256,7 +256,7 @@ class KsYaccStack : public KsStack {
   }
   // Code 7 when empty.
   KsYaccStackElement* Top() const { return static_cast<KsYaccStackElement*>(KsStack::Top()); }
-  // Pops the top (code 8 when empty) and gives the stack's reference back,
+  // Pops the top (code 7 when empty) and gives the stack's reference back,
   // deleting the element when that was its last one.
   void PopRelease() {
     KsYaccStackElement* top = Top();
