@@ -313,7 +313,7 @@ KsYacc::~KsYacc() = default;
 
 // The bottom element (state 0) is made through NewElement() once the object
 // is complete, so that an override of NewElement() makes it too.
-void KsYacc::EnsureBottom() {
+[[gnu::noinline]] void KsYacc::EnsureBottom() {
   if (fStack.Count() != 0) return;
   KsYaccElementRef bottom = NewElement();
   if (!bottom) throw std::logic_error("KsYacc::NewElement gave no element");
@@ -327,7 +327,11 @@ const KsYaccStack& KsYacc::Stack() {
   return fStack;
 }
 
-bool KsYacc::Parse() {
+// The parse loop takes every step of the driver inline (flatten): a step is
+// a few dozen instructions, and the calls between them cost about a sixth
+// of the parse. The rare paths (conflicts, recovery, the end of input, the
+// first element) stay out of line.
+[[gnu::flatten]] bool KsYacc::Parse() {
   EnsureBottom();
   if (GetLookahead(true)) return true;
   for (;;) {
@@ -437,7 +441,7 @@ bool KsYacc::ReadLexeme(bool lookup) {
   return false;
 }
 
-void KsYacc::MakeEofLexeme() {
+[[gnu::noinline]] void KsYacc::MakeEofLexeme() {
   fEndOfInput = true;
   KsLexemeRef eof(new KsLexLexeme("eof", 3, 0, 0));
   eof->Token = -1;
@@ -491,7 +495,7 @@ int32_t KsYacc::LookupGoto(int32_t symbol) const {
 // one token beyond the lookahead. Its states are finite, so an automaton fed
 // more ends of input than it has states without deciding is going round a
 // cycle: that is reported as an unresolved conflict.
-bool KsYacc::ResolveConflict() {
+[[gnu::noinline]] bool KsYacc::ResolveConflict() {
   fCacheIndex = 0;
   int32_t d = fConflictList->NextState(fLookahead->Token, 0);
   if (d == -1) return ReportConflictError();
@@ -547,7 +551,7 @@ bool KsYacc::ReportConflictError() {
 // Collects the sync tokens offered by the states on the stack, skips input
 // up to one of them, then pops to a state that can take it, pushing an
 // "error" element where a row has an error transition that takes it.
-void KsYacc::SyncErr() {
+[[gnu::noinline]] void KsYacc::SyncErr() {
   {
     KsSetOfLongint sync(16, 16);
     for (int32_t i = 0; i < fStack.Count(); ++i) {
