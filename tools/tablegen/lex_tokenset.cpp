@@ -498,6 +498,10 @@ TokenSet ParseTokenSet(const std::string& text, const std::string& file)
             throw Error(Where(file, r.line, "rule '" + r.name + "' names list " + std::to_string(r.list) +
                                                 ", which is not defined"));
 
+    // Each pair remembers the prefer line that settles it; a pair implied by
+    // a chain takes the chain's last line, so a contradiction is reported
+    // where it is completed.
+    std::map<std::pair<int, int>, int> lineOf;
     for (const PreferLine& p : prefers) {
         for (const std::string& w : p.winners)
             for (int a : Expand(set, w, p.line))
@@ -505,21 +509,30 @@ TokenSet ParseTokenSet(const std::string& text, const std::string& file)
                     for (int b : Expand(set, l, p.line)) {
                         if (a == b)
                             throw Error(Where(file, p.line, "rule '" + set.rules[a].name + "' preferred over itself"));
-                        set.prefer.insert({a, b});
+                        lineOf.emplace(std::make_pair(a, b), p.line);
                     }
     }
+    auto contradiction = [&](int a, int b) {
+        int line = std::max(lineOf.at({a, b}), lineOf.at({b, a}));
+        return Error(Where(file, line, "tie-breaks put '" + set.rules[a].name + "' over '" + set.rules[b].name +
+                                           "' and '" + set.rules[b].name + "' over '" + set.rules[a].name +
+                                           "'; they contradict each other"));
+    };
     // Transitive closure, so a chain of tie-breaks settles a three-way tie.
     for (bool grew = true; grew;) {
         grew = false;
-        for (auto [a, b] : std::vector(set.prefer.begin(), set.prefer.end()))
-            for (auto it = set.prefer.lower_bound({b, -1}); it != set.prefer.end() && it->first == b; ++it)
-                if (set.prefer.insert({a, it->second}).second)
+        for (const auto& [ab, abLine] : std::vector(lineOf.begin(), lineOf.end())) {
+            auto [a, b] = ab;
+            if (lineOf.count({b, a}))
+                throw contradiction(a, b);
+            for (auto it = lineOf.lower_bound({b, -1}); it != lineOf.end() && it->first.first == b; ++it) {
+                if (lineOf.emplace(std::make_pair(a, it->first.second), std::max(abLine, it->second)).second)
                     grew = true;
+            }
+        }
     }
-    for (auto [a, b] : set.prefer)
-        if (a == b || set.Prefers(b, a))
-            throw Error(Where(file, 0, "tie-breaks between '" + set.rules[a].name + "' and '" +
-                                           set.rules[b].name + "' contradict each other"));
+    for (const auto& [pair, line] : lineOf)
+        set.prefer.insert(pair);
     return set;
 }
 
