@@ -307,13 +307,16 @@ void TMainForm::SetPascalText(const std::string& text) {
 }
 
 // A position past the last line or past the end of its line goes to the
-// nearest valid point.
+// nearest valid point. Lines are counted as the pane counts them (a final
+// line break starts no line), so the end of the text, where a parse that
+// ran out of input stops, marks the last line of text, not the empty one
+// the editor shows below it.
 void TMainForm::MarkError(int line, int column) {
-  const int lastLine = std::max(Cmemo->lines(), 1);
+  const int lastLine = std::max(CLineCount(), 1);
   const int l = std::clamp(line, 1, lastLine) - 1;
   const long start = Cmemo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, l);
   const long end = Cmemo->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, l);
-  const long pos = std::clamp<long>(start + column - 1, start, end);
+  const long pos = line > lastLine ? end : std::clamp<long>(start + column - 1, start, end);
   Cmemo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, pos);
   Cmemo->markerAdd(l, ErrorMarker);
   Cmemo->setFocus();

@@ -212,18 +212,40 @@ TEST_F(MainWindow, ErrorColoursOneLineRedAndPutsTheCaretThere) {
 }
 
 TEST_F(MainWindow, ErrorPositionsOutsideThePaneAreClamped) {
-  form->Cmemo->setText("ab\r\ncd");
+  // A final line break ends the last line and starts none, so a position
+  // below it lies past the last line: the nearest point is that line's end.
   struct Case {
+    const char* text;
     int line, column, wantLine, wantIndex;
-  } cases[] = {{9, 1, 1, 0}, {1, 40, 0, 2}, {2, 0, 1, 0}, {0, 1, 0, 0}};
+  } cases[] = {{"ab\r\ncd", 9, 1, 1, 2},     {"ab\r\ncd", 1, 40, 0, 2},
+               {"ab\r\ncd", 2, 0, 1, 0},     {"ab\r\ncd", 0, 1, 0, 0},
+               {"ab\r\ncd\r\n", 3, 1, 1, 2}, {"", 2, 1, 0, 0}};
   for (const Case& c : cases) {
+    form->Cmemo->setText(c.text);
     form->ResetCLineColours();
     form->MarkError(c.line, c.column);
     int line = -1, index = -1;
     form->Cmemo->getCursorPosition(&line, &index);
-    EXPECT_EQ(line, c.wantLine) << c.line << "," << c.column;
-    EXPECT_EQ(index, c.wantIndex) << c.line << "," << c.column;
+    EXPECT_EQ(line, c.wantLine) << c.text << " " << c.line << "," << c.column;
+    EXPECT_EQ(index, c.wantIndex) << c.text << " " << c.line << "," << c.column;
     EXPECT_EQ(RedLines(), 1);
+    EXPECT_TRUE(form->Cmemo->markersAtLine(c.wantLine) & (1u << TMainForm::ErrorMarker));
+  }
+}
+
+TEST_F(MainWindow, ErrorAtTheEndOfTheTextMarksItsLastLine) {
+  // The parse runs out of text after "x": the caret goes just after it on
+  // the line that holds it, whether or not the pane ends in a line break.
+  for (const char* text : {"int a;\r\nint x", "int a;\r\nint x\r\n"}) {
+    form->Cmemo->setText(text);
+    form->Translate1->trigger();
+    EXPECT_EQ(form->Status->text(), "Error !!!") << text;
+    EXPECT_EQ(RedLines(), 1) << text;
+    EXPECT_TRUE(form->Cmemo->markersAtLine(1) & (1u << TMainForm::ErrorMarker)) << text;
+    int line = -1, index = -1;
+    form->Cmemo->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 1) << text;
+    EXPECT_EQ(index, 5) << text;
   }
 }
 
