@@ -1,11 +1,14 @@
 // `tablegen lex` as a maintainer runs it: a table for a good file, and for a
 // bad one a message with file, line and reason, exit status 1 and no table.
+#include "lex.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +56,11 @@ TEST_F(TablegenLex, WritesTheTable)
     std::string out = (dir_ / "c.dfa").string();
     Outcome r = Tablegen(std::string("lex ") + KS_C_TOKENS + " " + out);
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_GT(fs::file_size(out), 36u);
+    // The same bytes as the generator's phases give when run in process.
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    using namespace tablegen::lex;
+    EXPECT_EQ(written, WriteScannerTable(GenerateLists(ReadTokenSet(KS_C_TOKENS))));
 }
 
 TEST_F(TablegenLex, BadInputGivesAClearErrorAndNoTable)
