@@ -554,7 +554,13 @@ void LumbEngine::DeclarationPass() {
 void LumbEngine::StartDeclarationPass() {
   HeaderFile.Close();
   Output.WriteLn();
-  Output.WriteLn("{=> " + FilePath + UnitName.Str() + ".H <=}");
+  // The post-pass reads this line back as an engine string: cut at 255
+  // characters it would lose its "<=}" and leave the rest of the unit in a
+  // comment, so a longer header name keeps only its end.
+  std::string header = FilePath + UnitName.Str() + ".H";
+  constexpr std::size_t room = ShortStr::MaxLength - 8;  // "{=> " and " <=}"
+  if (header.size() > room) header = "..." + header.substr(header.size() - (room - 3));
+  Output.WriteLn("{=> " + header + " <=}");
   Output.WriteLn();
   TempFile.Reset(WorkingFile(TempExt));
 }

@@ -253,6 +253,42 @@ TEST(ConvertHeaderTest, PathsLongerThan255CharactersWork) {
   EXPECT_EQ(Lines(folder + "DEEP.PAS").front(), "unit DEEP;");
 }
 
+// The post-pass reads the unit text in lines of at most 255 characters, so
+// the line that names the header must fit in them: cut, it would lose its
+// closing "<=}" and leave the rest of the unit inside a comment.
+TEST(ConvertHeaderTest, HeaderMarkerLineOfALongPathStaysClosed) {
+  ScratchDir dir;
+  std::string folder = dir.Path();
+  for (int i = 0; i < 3; ++i) {
+    folder += std::string(90, static_cast<char>('a' + i)) + "/";
+    std::filesystem::create_directory(folder);
+  }
+  WriteBytes(folder + "deep.h", "int f(int a);\n");
+  ScriptedEngine s;
+  ASSERT_EQ(s.engine.ConvertHeader(folder + "deep.h", false), 0);
+  const std::string fullName = folder + "DEEP.H";
+  ASSERT_GT(fullName.size() + 8, 255u);
+  const Files unit = Lines(folder + "DEEP.PAS");
+  const auto marker = std::find_if(unit.begin(), unit.end(), [](const std::string& l) { return l.rfind("{=> ", 0) == 0; });
+  ASSERT_NE(marker, unit.end());
+  EXPECT_EQ(*marker, "{=> ..." + fullName.substr(fullName.size() - 244) + " <=}");
+  EXPECT_EQ(marker->size(), 255u);
+  EXPECT_NE(std::find(unit.begin(), unit.end(), "function f(a: Integer): Integer cdecl  {$IFDEF WIN32} stdcall {$ENDIF}; "),
+            unit.end());
+
+  // A path that fits is written whole.
+  ScratchDir near;
+  const std::string fits = near.Path() + std::string(255 - 14 - 1 - near.Path().size(), 'n') + "/";
+  std::filesystem::create_directory(fits);
+  WriteBytes(fits + "deep.h", "int f(int a);\n");
+  ScriptedEngine t;
+  ASSERT_EQ(t.engine.ConvertHeader(fits + "deep.h", false), 0);
+  const Files whole = Lines(fits + "DEEP.PAS");
+  const std::string expected = "{=> " + fits + "DEEP.H <=}";
+  EXPECT_EQ(expected.size(), 255u);
+  EXPECT_NE(std::find(whole.begin(), whole.end(), expected), whole.end());
+}
+
 // Runs fn with the size of files this process may write limited to bytes.
 template <typename Fn>
 void WithFileSizeLimit(rlim_t bytes, Fn fn) {
