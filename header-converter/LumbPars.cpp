@@ -885,14 +885,25 @@ void LumbEngine::ConvertEnum() {
   SaveText = " ";  // the separator written before the next enumerator's line
 
   for (;;) {
+    if (!CurLine.Empty() && CurLine[1] == '{') {
+      // A comment or directive that pass 1 wrote after an enumerator. It
+      // runs to the end of the line; its "}" does not close the list, so it
+      // is written after the enumerator and the list goes on.
+      Output.Write(" ");
+      Output.Write(CurLine);
+      CurLine.Clear();
+      continue;
+    }
     if (!CurLine.Empty() && CurLine[1] != '}') {
       Output.Write(SaveText);
       Output.WriteLn();
       Output.Write("    ");
       int end = 1;
-      while (end <= CurLine.Length() && CurLine[end] != ',' && CurLine[end] != '}') ++end;
+      while (end <= CurLine.Length() && CurLine[end] != ',' && CurLine[end] != '}' && CurLine[end] != '{') ++end;
+      // Before a comment the enumerator's blank goes; the comment brings its own.
+      const int last = end <= CurLine.Length() && CurLine[end] == '{' && end > 1 && CurLine[end - 1] == ' ' ? end - 1 : end;
       bool hasValue = false;
-      for (int i = 1; i < end; ++i) {
+      for (int i = 1; i < last; ++i) {
         if (CurLine[i] == '=') {
           hasValue = true;
           if (i > 1) Output.Write('{');

@@ -53,7 +53,32 @@ TEST(TypedefTest, Enumerations) {
       {"text after the closing brace is kept as a comment", "typedef enum tagF {\r\nA } packed;\r\n ",
        "type tagF = ( \r\n    A  ){ packed;};\r\n\r\n"},
       {"the end of the file ends the list", "typedef enum tagG {\r\n", "type tagG = ( );\r\n"},
+      // Pass 1 ends a working-file line with every comment or directive it
+      // writes; its "}" is no end of the list, and it stays with the
+      // enumerator before it.
+      {"comments and directives among the enumerators",
+       "typedef enum tagK {\r\n {= the kinds }\r\nK_A = 1, {= first }\r\n{$IFDEF X}\r\nK_B {= second }\r\n{$ENDIF}\r\n"
+       "K_C }\r\nK;\r\n ",
+       "type tagK = ( {= the kinds } \r\n    K_A {= 1} {= first } {$IFDEF X}, \r\n    K_B {= second } {$ENDIF}, \r\n"
+       "    K_C  );\r\n\r\n"},
   });
+}
+
+// The same from a header: no enumerator is lost to a comment.
+TEST(TypedefTest, CommentedEnumeratorsFromAHeader) {
+  ScratchDir dir;
+  WriteBytes(dir / "k.h",
+             "typedef enum tagK { /* the kinds */\n"
+             "    K_A = 1,   /* first */\n"
+             "    K_B        /* second */\n"
+             "} K;\n");
+  LumbEngine e;
+  e.Clock = FixedClock;
+  ASSERT_EQ(e.ConvertHeader(dir / "k.h", false), ResultConverted);
+  const std::string unit = ReadBytes(dir / "K.PAS");
+  EXPECT_NE(unit.find("type\r\n  tagK = ( {= the kinds }\r\n    K_A {= 1} {= first }, \r\n    K_B {= second } );\r\n"),
+            std::string::npos)
+      << unit;
 }
 
 // Anonymous enumerations and untagged records share one counter, which
