@@ -241,7 +241,9 @@ void TMainForm::createPanes() {
   RzSplitter1->setChildrenCollapsible(false);
   RzSplitter1->addWidget(MakeHalf("Source", RzToolbar1, Cmemo));
   RzSplitter1->addWidget(MakeHalf("Pascal text", RzToolbar2, PascalMemo));
-  RzSplitter1->setSizes({45, 55});
+  // 45 percent for the C half. The sizes are scaled up so that neither lies
+  // below a half's minimum height, which would turn the split into halves.
+  RzSplitter1->setSizes({4500, 5500});
   setCentralWidget(RzSplitter1);
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -147,6 +148,18 @@ TEST_F(MainWindow, CaptionsMenusHintsAndEnabledStates) {
             "RzToolbarButton14 - RzToolbarButton12");
   EXPECT_TRUE(form->Fullunit1->isChecked());
   EXPECT_FALSE(form->Pieceofcpde1->isChecked());
+}
+
+TEST_F(MainWindow, SplitterGivesTheSourceHalf45Percent) {
+  // At the first size and after a resize.
+  for (const QSize size : {QSize(522, 420), QSize(522, 800)}) {
+    form->resize(size);
+    QTest::qWait(20);
+    const QList<int> s = form->RzSplitter1->sizes();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_NEAR(s[0] * 100.0 / (s[0] + s[1]), 45.0, 0.5) << s[0] << " " << s[1];
+  }
+  EXPECT_EQ(form->RzSplitter1->handleWidth(), 7);
 }
 
 TEST_F(MainWindow, FullUnitAndPieceOfCodeSwapTheirMarks) {
