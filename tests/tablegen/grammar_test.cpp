@@ -399,6 +399,35 @@ TEST(Conflicts, ExpectationsThatDoNotMatchAreReported)
         << never;
 }
 
+// ---------------------------------------------------------------- table size
+
+// The loader refuses a table whose header, row offsets and productions pass
+// 65,535 bytes, so the generator must refuse to write one. S -> a a ... a
+// with k symbols has k + 3 states: 20 + 4 (k + 3) + 8 x 2 bytes.
+TEST(TableSize, FixedPartUpTo65535Bytes)
+{
+    auto grammar = [](int k) {
+        std::string text = "terminal END -1\nterminal a 1\nnonterminal start 0\nnonterminal S 1\n"
+                           "0: start -> S END\n1: S ->";
+        for (int i = 0; i < k; ++i)
+            text += " a";
+        return text + "\n";
+    };
+    ParserTable largest = BuildParserTable(grammar(16371), "g.gram");
+    EXPECT_EQ(CountTable(largest).states, 16374);
+    std::vector<uint8_t> bytes = WriteTable(largest);
+    EXPECT_EQ(Word(bytes, 16), 65516u);   // productions end at 65,532;
+    EXPECT_EQ(Word(bytes, 12), 65536u);   // the first row would straddle 64 KiB
+
+    ParserTable tooLarge = BuildParserTable(grammar(16372), "g.gram");
+    try {
+        WriteTable(tooLarge);
+        ADD_FAILURE() << "a fixed part of 65,536 bytes was written";
+    } catch (const GrammarError& e) {
+        EXPECT_NE(std::string(e.what()).find("65536 bytes"), std::string::npos) << e.what();
+    }
+}
+
 // ---------------------------------------------------------------- file faults
 
 TEST(CheckGrammar, FaultsAreReportedWithFileAndLine)
