@@ -209,4 +209,18 @@ TEST(SectionPassTest, AnonymousTypesTakeTheNameThatFollows) {
               true);
 }
 
+// Lines copied verbatim from a protected stretch of the header get the same
+// line rules as converted text.
+TEST(SectionPassTest, ProtectedStretchGetsTheLineRules) {
+  ScratchDir dir;
+  WriteBytes(dir / "p.h", "__ORVEN_LUMBRIK_STOP\nvar a: PINT;\nconst N = 1;\n__ORVEN_LUMBRIK_START\n");
+  LumbEngine e;
+  e.Clock = FixedClock;
+  ASSERT_EQ(e.ConvertHeader(dir / "p.h", false), ResultConverted);
+  const std::vector<std::string> lines = SplitCrLf(ReadBytes(dir / "P.PAS"));
+  ASSERT_GE(lines.size(), OpeningTextLines + 4);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + OpeningTextLines, lines.begin() + OpeningTextLines + 4),
+            (std::vector<std::string>{"var", "  var a: INT;", "const", "  N = 1;"}));
+}
+
 }  // namespace
