@@ -94,8 +94,12 @@ void TranslateProc(TranslateView& view) {
     } catch (const KsException&) {
       view.SetStatus(StatusError);
       view.CloseProgress();
+      // The caret goes where the next lexeme would start, just after the
+      // offending one. The consumer counts offsets from 1 on every line but
+      // the first, where it counts from 0; the caret wants a 1-based column.
       const KsLexConsumer* consumer = CurrentLexer->Consumer();
-      view.MarkError(consumer->StartLine, consumer->StartOffset);
+      const int column = consumer->StartLine == 1 ? consumer->StartOffset + 1 : consumer->StartOffset;
+      view.MarkError(consumer->StartLine, column);
     } catch (...) {
       view.CloseProgress();
       throw;

@@ -217,6 +217,15 @@ TEST_F(MainWindow, ErrorColoursOneLineRedAndPutsTheCaretThere) {
   EXPECT_EQ(index, 7);
   EXPECT_FALSE(progressfrm->isVisible());
 
+  // On the first line too the caret goes just after the offending "c".
+  form->Cmemo->setText("int b c;\r\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Error !!!");
+  EXPECT_EQ(RedLines(), 1);
+  form->Cmemo->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(index, 7);
+
   // The next Translate clears the mark first.
   form->Cmemo->setText("int a;\r\n");
   form->Translate1->trigger();

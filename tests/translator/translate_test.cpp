@@ -170,9 +170,10 @@ TEST_F(TranslateRoad, SyntaxErrorMarksThePointAfterTheOffendingLexeme) {
 TEST_F(TranslateRoad, ScannerErrorIsMarkedLikeASyntaxError) {
   view.cText = "x $\r\n";
   TranslateProc(view);
-  // Line 1 counts offsets from 0: '$' stands at 2, the position after it is 3.
+  // Line 1 counts offsets from 0: '$' stands at 2, the position after it is
+  // 3, which is column 4 (the caret goes after the '$', not before it).
   EXPECT_EQ(view.events.at(4), "Status Error !!!");
-  EXPECT_EQ(view.events.at(6), "MarkError 1,3");
+  EXPECT_EQ(view.events.at(6), "MarkError 1,4");
 }
 
 TEST_F(TranslateRoad, ErrorBeforeAnyCompleteItemKeepsTheEarlierResult) {
@@ -187,7 +188,7 @@ TEST_F(TranslateRoad, ErrorBeforeAnyCompleteItemKeepsTheEarlierResult) {
   TranslateProc(second);
   EXPECT_EQ(second.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages",
                                    "ShowProgress", "Status Error !!!", "CloseProgress",
-                                   "MarkError 1,1", "Pascal TATB"}));
+                                   "MarkError 1,2", "Pascal TATB"}));
   EXPECT_EQ(PascalText, "TATB");
 
   // A later clean run replaces it.
@@ -216,8 +217,8 @@ TEST_F(TranslateRoad, PieceOfCodeShiftsErrorColumnsOnTheFirstLineOnly) {
     bool piece;
     const char* mark;
   } cases[] = {
-      {"x ;\r\n", false, "MarkError 1,3"},
-      {"x ;\r\n", true, "MarkError 1,16"},  // after the 13 characters of "void test() {"
+      {"x ;\r\n", false, "MarkError 1,4"},
+      {"x ;\r\n", true, "MarkError 1,17"},  // after the 13 characters of "void test() {"
       {"x\r\n ;\r\n", false, "MarkError 2,3"},
       {"x\r\n ;\r\n", true, "MarkError 2,3"},
   };
