@@ -129,6 +129,18 @@ void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeR
     data += r.first + "\r\n" + r.second + "\r\n";
   }
 
+  // The file keeps the mode of the one it replaces; a new one gets what the
+  // umask allows, as if created directly (the temporary starts private).
+  mode_t mode;
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+
   // The temporary file sits in the target's folder so that the rename never
   // crosses file systems.
   std::string tmpl = fileName + ".XXXXXX";
@@ -146,7 +158,7 @@ void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeR
     }
     done += static_cast<std::size_t>(n);
   }
-  ::fchmod(fd, 0644);
+  ::fchmod(fd, mode);
   if (::close(fd) != 0 || std::rename(tmpl.c_str(), fileName.c_str()) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());

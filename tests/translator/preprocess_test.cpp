@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,6 +158,23 @@ TEST_F(UserTypesFile, RoundTrip) {
   EXPECT_TRUE(ReadUserTypesFile(f.string()).empty());
   // No temporary file is left beside the target.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(UserTypesFile, SavingKeepsTheFilesPermissions) {
+  // Writing through a temporary file must not widen who may read the file:
+  // one written over keeps its mode, a new one gets what the umask allows.
+  const fs::path kept = dir_ / "private.txt";
+  WriteAll(kept, "old\r\n");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  WriteUserTypesFile(kept.string(), {{"A", "TA"}});
+  EXPECT_EQ(ReadAll(kept), "A\r\nTA\r\n");
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const mode_t old = ::umask(077);
+  WriteUserTypesFile((dir_ / "new.txt").string(), {{"A", "TA"}});
+  ::umask(old);
+  EXPECT_EQ(fs::status(dir_ / "new.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(UserTypesFile, ReadingKeepsCellsAsWritten) {
