@@ -866,17 +866,24 @@ void LumbEngine::ConvertSimpleTypedef() {
 void LumbEngine::ConvertEnum() {
   Delete(CurLine, 1, Pos("enum ", CurLine) + 4);
   NormalizeSpaces(CurLine);
-  Output.Write("type ");
+  // Characters on the current output line, so that comments appended to it
+  // never make it longer than the post-pass reads.
+  int lineLength = 0;
+  auto put = [this, &lineLength](std::string_view text) {
+    Output.Write(text);
+    lineLength += static_cast<int>(text.size());
+  };
+  put("type ");
   int brace = 0;
   if (IsCommentLine()) {  // no tag: the line begins with "{"
     ++EnumCount;
-    Output.Write("_" + std::to_string(EnumCount) + " ");
+    put("_" + std::to_string(EnumCount) + " ");
     brace = 1;
   } else {
     brace = Pos("{", CurLine);
-    Output.Write(brace > 0 ? Copy(CurLine, 1, brace - 1) : CurLine);
+    put(brace > 0 ? Copy(CurLine, 1, brace - 1) : CurLine);
   }
-  Output.Write("= (");
+  put("= (");
   if (brace > 0)
     Delete(CurLine, 1, brace);
   else
@@ -888,16 +895,23 @@ void LumbEngine::ConvertEnum() {
     if (!CurLine.Empty() && CurLine[1] == '{') {
       // A comment or directive that pass 1 wrote after an enumerator. It
       // runs to the end of the line; its "}" does not close the list, so it
-      // is written after the enumerator and the list goes on.
-      Output.Write(" ");
-      Output.Write(CurLine);
+      // is written after the enumerator and the list goes on. Where the
+      // line has no room left for it and a separator, it starts a new line.
+      if (lineLength + 1 + CurLine.Length() + 2 > ShortStr::MaxLength) {
+        Output.WriteLn();
+        lineLength = 0;
+      } else {
+        put(" ");
+      }
+      put(CurLine);
       CurLine.Clear();
       continue;
     }
     if (!CurLine.Empty() && CurLine[1] != '}') {
       Output.Write(SaveText);
       Output.WriteLn();
-      Output.Write("    ");
+      lineLength = 0;
+      put("    ");
       int end = 1;
       while (end <= CurLine.Length() && CurLine[end] != ',' && CurLine[end] != '}' && CurLine[end] != '{') ++end;
       // Before a comment the enumerator's blank goes; the comment brings its own.
@@ -906,11 +920,11 @@ void LumbEngine::ConvertEnum() {
       for (int i = 1; i < last; ++i) {
         if (CurLine[i] == '=') {
           hasValue = true;
-          if (i > 1) Output.Write('{');
+          if (i > 1) put("{");
         }
-        Output.Write(CurLine[i]);
+        put(std::string_view(&CurLine[i], 1));
       }
-      if (hasValue) Output.Write('}');
+      if (hasValue) put("}");
       SaveText = ", ";
       // The enumerator goes with its comma; a "}" stays.
       Delete(CurLine, 1, end <= CurLine.Length() && CurLine[end] == ',' ? end : end - 1);

@@ -79,6 +79,22 @@ TEST(TypedefTest, CommentedEnumeratorsFromAHeader) {
   EXPECT_NE(unit.find("type\r\n  tagK = ( {= the kinds }\r\n    K_A {= 1} {= first }, \r\n    K_B {= second } );\r\n"),
             std::string::npos)
       << unit;
+
+  // A long comment among the enumerators: what does not fit on the
+  // enumerator's line starts a line of its own, so that no line of the unit
+  // text is cut when the post-pass reads it (which would lose the "," and
+  // the comment's "}").
+  const std::string a(115, 'a'), b(117, 'b'), c(110, 'c');
+  WriteBytes(dir / "long.h", "typedef enum {\n  E_A,  /* short */\n  /* " + a + "\n     " + b + "\n     " + c +
+                                 " */\n  E_B\n} E;\n");
+  ASSERT_EQ(e.ConvertHeader(dir / "long.h", false), ResultConverted);
+  const std::vector<std::string> lines = SplitCrLf(ReadBytes(dir / "LONG.PAS"));
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 255u) << line;
+  const auto first = std::find(lines.begin(), lines.end(), "    E_A {= short } {+// " + a + " }");
+  ASSERT_NE(first, lines.end()) << ReadBytes(dir / "LONG.PAS");
+  ASSERT_LT(first + 2, lines.end());
+  EXPECT_EQ(first[1], "{-" + b + " } {=" + c + " }, ");
+  EXPECT_EQ(first[2], "    E_B  );");
 }
 
 // Anonymous enumerations and untagged records share one counter, which
