@@ -56,7 +56,11 @@ Ttypesform::Ttypesform(QWidget* parent) : QDialog(parent) {
   typesgrid->horizontalHeader()->setDefaultSectionSize(128);
   typesgrid->verticalHeader()->setDefaultSectionSize(16);
   typesgrid->verticalHeader()->setMinimumSectionSize(16);
-  typesgrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  // Every way into a cell's editor except a click on the current cell: that
+  // one opens the editor only once a double click would be over, and throws
+  // away what was typed into the cell before.
+  typesgrid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   typesgrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   typesgrid->setSelectionBehavior(QAbstractItemView::SelectItems);
   typesgrid->setCurrentCell(0, 0);

@@ -155,6 +155,22 @@ TEST_F(TypesWindow, AddAndDeleteRows) {
   EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"Only", "One"}}));
 }
 
+TEST_F(TypesWindow, TypingRightAfterAClickOnTheCurrentCellIsKept) {
+  // A click on the cell that is already current followed at once by typing:
+  // the name typed must end up in the cell, whether or not the typing is
+  // done before a double click would have been over.
+  form_.show();
+  QApplication::setActiveWindow(&form_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  form_.typesgrid->setCurrentCell(0, 0);
+  const QRect cell = form_.typesgrid->visualRect(form_.typesgrid->model()->index(0, 0));
+  QTest::mouseClick(form_.typesgrid->viewport(), Qt::LeftButton, {}, cell.center());
+  for (const char c : std::string("MyType")) QTest::keyClick(QApplication::focusWidget(), c);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::qWait(QApplication::doubleClickInterval() + 200);
+  EXPECT_EQ(form_.Rows().at(0).first, "MyType");
+}
+
 TEST_F(TypesWindow, SaveThenOpenGivesTheSameTable) {
   SetRows({{" A ", ""}, {"", "ignored"}, {"B", "TB"}});
   saveName_ = QString::fromStdString((dir_ / "t.txt").string());
