@@ -330,34 +330,50 @@ const KsYaccStack& KsYacc::Stack() {
 // The parse loop takes every step of the driver inline (flatten): a step is
 // a few dozen instructions, and the calls between them cost about a sixth
 // of the parse. The rare paths (conflicts, recovery, the end of input, the
-// first element) stay out of line.
-[[gnu::flatten]] bool KsYacc::Parse() {
+// first element) stay out of line. A shift and a reduction each end in a
+// test of their own for the next step rather than going back to one shared
+// dispatch: what follows a step depends on the kind of step just taken, and
+// separate branches let the processor predict it from there (worth about a
+// fourteenth of the parse). The compiler must not merge the copies again.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KS_PARSE_LOOP [[gnu::flatten, gnu::optimize("no-crossjumping")]]
+#else
+#define KS_PARSE_LOOP [[gnu::flatten]]
+#endif
+KS_PARSE_LOOP bool KsYacc::Parse() {
   EnsureBottom();
   if (GetLookahead(true)) return true;
-  for (;;) {
-    if (fAbort) return false;
-    switch (fActionKind) {
-      case KsYaccAction::Shift:
-        if (DoShift()) return true;
-        break;
-      case KsYaccAction::Reduce:
-        if (DoReduce()) return true;
-        break;
-      case KsYaccAction::Error:
-        fErrorFlag = true;
-        if (Error(fState, fLookahead.get())) return true;
-        fShiftsSinceError = 0;
-        break;
-      case KsYaccAction::Conflict:
-        if (ResolveConflict()) return true;
-        break;
-      case KsYaccAction::Accept:
-        SetResult();
-        return fErrorFlag;
-      default:
-        throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
-    }
+next:
+  if (fAbort) return false;
+  if (fActionKind == KsYaccAction::Reduce) goto reduce;
+  if (fActionKind == KsYaccAction::Shift) goto shift;
+  switch (fActionKind) {
+    case KsYaccAction::Error:
+      fErrorFlag = true;
+      if (Error(fState, fLookahead.get())) return true;
+      fShiftsSinceError = 0;
+      goto next;
+    case KsYaccAction::Conflict:
+      if (ResolveConflict()) return true;
+      goto next;
+    case KsYaccAction::Accept:
+      SetResult();
+      return fErrorFlag;
+    default:
+      throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
   }
+reduce:
+  if (DoReduce()) return true;
+  if (fAbort) return false;
+  if (fActionKind == KsYaccAction::Reduce) goto reduce;
+  if (fActionKind == KsYaccAction::Shift) goto shift;
+  goto next;
+shift:
+  if (DoShift()) return true;
+  if (fAbort) return false;
+  if (fActionKind == KsYaccAction::Reduce) goto reduce;
+  if (fActionKind == KsYaccAction::Shift) goto shift;
+  goto next;
 }
 
 KsYaccStackElement* KsYacc::ElementFromProduction(int32_t index) const {
