@@ -314,9 +314,25 @@ KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int
       Text = static_cast<char*>(::operator new(need));
     }
   }
-  if (length <= 16) {
-    for (std::size_t i = 0; i < length; ++i) Text[i] = text[i];
-  } else {
+  // Short texts (most lexemes) in at most two overlapping word copies: a
+  // loop per byte costs a mispredicted exit on nearly every lexeme.
+  if (length >= 8 && length <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, text, 8);
+    std::memcpy(&tail, text + length - 8, 8);
+    std::memcpy(Text, &head, 8);
+    std::memcpy(Text + length - 8, &tail, 8);
+  } else if (length >= 4 && length < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, text, 4);
+    std::memcpy(&tail, text + length - 4, 4);
+    std::memcpy(Text, &head, 4);
+    std::memcpy(Text + length - 4, &tail, 4);
+  } else if (length > 0 && length < 4) {
+    Text[0] = text[0];
+    Text[length / 2] = text[length / 2];
+    Text[length - 1] = text[length - 1];
+  } else if (length > 16) {
     std::memcpy(Text, text, length);
   }
   Text[length] = '\0';
