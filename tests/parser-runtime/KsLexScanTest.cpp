@@ -413,6 +413,19 @@ TEST(KsLexLexeme, TextsOfAnyLengthSurviveReuse) {
   }
 }
 
+// Short texts are copied in word-sized pieces that overlap; every length
+// around the piece sizes must come out whole, from any alignment.
+TEST(KsLexLexeme, ShortTextsOfEveryLengthAreCopiedWhole) {
+  const std::string source = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (std::size_t start = 0; start < 5; ++start) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+      KsLexemeRef l(new KsLexLexeme(source.data() + start, n, 1, 0));
+      EXPECT_EQ(std::string(l->Text), source.substr(start, n)) << "length " << n << " from " << start;
+      EXPECT_EQ(l->Length, static_cast<int32_t>(n));
+    }
+  }
+}
+
 TEST(KsLexemeRef, HoldsOneReference) {
   KsLexemeRef a(new KsLexLexeme("x", 1, 1, 0));
   EXPECT_EQ(a->RefCount, 1);
