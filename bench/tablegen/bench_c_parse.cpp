@@ -8,6 +8,7 @@
 // the tables and the benchmark's own memory included) over the text's size.
 #include "KsLexU.h"
 #include "KsYaccU.h"
+#include "c_tables.h"
 #include "c_text_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -18,18 +19,6 @@
 #include <string>
 
 namespace {
-
-const KsLexTable& LexTable()
-{
-    static const KsLexTable table("c.dfa");
-    return table;
-}
-
-const KsYaccTable& YaccTable()
-{
-    static const KsYaccTable table("c.llr");
-    return table;
-}
 
 const std::string& Text()
 {

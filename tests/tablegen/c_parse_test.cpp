@@ -3,6 +3,7 @@
 #include "KsExcept.h"
 #include "KsLexU.h"
 #include "KsYaccU.h"
+#include "c_tables.h"
 #include "c_text_generator.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace {
-
-const KsLexTable& LexTable()
-{
-    static const KsLexTable table("c.dfa");
-    return table;
-}
-
-const KsYaccTable& YaccTable()
-{
-    static const KsYaccTable table("c.llr");
-    return table;
-}
 
 class RecordingParser : public KsYacc {
 public:
