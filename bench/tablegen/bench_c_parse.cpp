@@ -7,6 +7,7 @@
 // size; process_peak_over_text is the whole process's peak (the text itself,
 // the tables and the benchmark's own memory included) over the text's size.
 #include "KsLexU.h"
+#include "peak_memory.h"
 #include "KsYaccU.h"
 #include "c_tables.h"
 #include "c_text_generator.h"
@@ -31,23 +32,6 @@ public:
     using KsYacc::KsYacc;
     KsYaccElementRef Reduce(int32_t, int32_t) override { return NewElement(); }
 };
-
-// Kilobytes from a line of /proc/self/status.
-long StatusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::stol(line.substr(n + 1));
-    return -1;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void BM_ScanAndParseCText(benchmark::State& state)
 {

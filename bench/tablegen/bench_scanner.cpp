@@ -3,6 +3,7 @@
 // Counters: MB/s as bytes_per_second; peak_over_text is the most memory the
 // consumer and the scan hold at once, as a multiple of the text's size.
 #include "KsLexU.h"
+#include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,23 +55,6 @@ const std::string& Text()
 {
     static const std::string text = MakeCText(20u << 20);
     return text;
-}
-
-// Kilobytes from a line of /proc/self/status.
-long StatusKb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0)
-            return std::stol(line.substr(n + 1));
-    return -1;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_ScanCText(benchmark::State& state)

@@ -59,16 +59,6 @@ LexListDesc MiniCList0() {
   }};
 }
 
-struct Lexeme {
-  int32_t token;
-  std::string text;
-  int32_t line, offset;
-  bool operator==(const Lexeme&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Lexeme& l) {
-  return os << "{" << l.token << ", \"" << l.text << "\", " << l.line << ", " << l.offset << "}";
-}
-
 class CTokenLists : public ::testing::Test {
  protected:
   std::unique_ptr<KsLexTable> table =

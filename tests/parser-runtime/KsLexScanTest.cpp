@@ -51,16 +51,6 @@ LexListDesc TestList1() {
   return {{{0, 0, 0, {{'>', '>', 1}, {'a', 'z', 2}}}, {GT, 0, Accept | Pop, {}}, {WORD, 0, Accept, {{'a', 'z', 2}}}}};
 }
 
-struct Lexeme {
-  int32_t token;
-  std::string text;
-  int32_t line, offset;
-  bool operator==(const Lexeme&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Lexeme& l) {
-  return os << "{" << l.token << ", \"" << l.text << "\", " << l.line << ", " << l.offset << "}";
-}
-
 Lexeme Take(KsLexemeRef l) { return {l->Token, std::string(l->Text, l->Length), l->Line, l->Offset}; }
 
 // All lexemes up to the end, then checks the end is sticky.
@@ -81,17 +71,6 @@ class KsLexTest : public ::testing::Test {
     return ScanAll(lex);
   }
 };
-
-template <typename F>
-void ExpectKsError(F f, int code, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected: " << message;
-  } catch (const KsException& e) {
-    EXPECT_EQ(e.Code, code);
-    EXPECT_EQ(e.Message(), message);
-  }
-}
 
 TEST_F(KsLexTest, PositionsCountLinesFromOneAndOnlyLfStartsALine) {
   KsLexStringConsumer consumer("ab cd\n ef\r\n\ngh");

@@ -25,17 +25,6 @@ LexListDesc ListB() { return {{{0, 0, 0, {}}}}; }
 constexpr std::size_t kBlockA = KsLexTableHeaderSize;  // first block in the table
 constexpr std::size_t kRecords = 88, kRowTable = 88 + 4 * 28, kRow0 = kRowTable + 4 * 4;
 
-template <typename F>
-void ExpectKsError(F f, int code, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected: " << message;
-  } catch (const KsException& e) {
-    EXPECT_EQ(e.Code, code);
-    EXPECT_EQ(e.Message(), message);
-  }
-}
-
 TEST(KsLexTable, LoadsListsAndFindsTransitions) {
   auto table = LoadTable({ListA(), ListB()});
   ASSERT_EQ(table->ListCount(), 2);

@@ -61,3 +61,33 @@ std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, in
   }
   return trace;
 }
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "KsExcept.h"
+
+// Runs f and expects it to raise the runtime's exception with this code and
+// this exact message.
+template <typename F>
+void ExpectKsError(F f, int code, const std::string& message) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception, expected: " << message;
+  } catch (const KsException& e) {
+    EXPECT_EQ(e.Code, code);
+    EXPECT_EQ(e.Message(), message);
+  }
+}
+
+// One lexeme as the tests compare it.
+struct Lexeme {
+  int32_t token;
+  std::string text;
+  int32_t line, offset;
+  bool operator==(const Lexeme&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Lexeme& l) {
+  return os << "{" << l.token << ", \"" << l.text << "\", " << l.line << ", " << l.offset << "}";
+}
