@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "preprocess.h"
+#include "CReduceActions.h"
 
 std::string PascalText;
 
@@ -13,6 +13,23 @@ std::optional<int> ProgressPercent(int32_t startLine, int lineCount) {
   const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(startLine) * 100u);
   return static_cast<int>(std::floor(static_cast<double>(scaled) / lineCount));
 }
+
+namespace {
+
+// Production number to action, filled once by the families.
+const ActionTable& Actions() {
+  static const ActionTable table = [] {
+    ActionTable t{};
+    AddExpressionActions(t);
+    AddDeclarationActions(t);
+    AddStatementActions(t);
+    AddDeclaratorActions(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
 
 CYaccClass::CYaccClass(KsLex* lexer, const KsYaccTable* table, ReduceProgress* progress)
     : KsYacc(lexer, table), progress_(progress) {}
@@ -37,25 +54,16 @@ KsYaccElementRef CYaccClass::Reduce(int32_t production, int32_t /*length*/) {
   // The text is built before the element is made, so that an exception
   // while reading the children leaves no element behind.
   std::string text;
-  switch (production) {
-    case 141:  // basic-type-word -> USER_TYPE
-      text = UserTypeText(Lexeme(0));
-      break;
-    case 241:  // translation-unit -> external-declaration
-      text = Text(0);
-      PascalText = text;
-      break;
-    case 242:  // translation-unit -> translation-unit external-declaration
-      text = Text(0) + Text(1);
-      PascalText = text;
-      break;
-    default: {  // a production without an action of its own
-      char buffer[16] = "{";
-      char* end = std::to_chars(buffer + 1, buffer + sizeof buffer - 1, production).ptr;
-      *end++ = '}';
-      text.assign(buffer, end);
-      break;
-    }
+  const ReduceAction action =
+      production >= 0 && production < ActionSlots ? Actions()[production] : nullptr;
+  if (action) {
+    Phrase phrase(*this);
+    text = action(phrase);
+  } else {  // a production without an action of its own
+    char buffer[16] = "{";
+    char* end = std::to_chars(buffer + 1, buffer + sizeof buffer - 1, production).ptr;
+    *end++ = '}';
+    text.assign(buffer, end);
   }
   KsYaccElementRef result = NewElement();
   result->Text = std::move(text);

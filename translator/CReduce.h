@@ -31,6 +31,12 @@ class ReduceProgress {
 // part of line * 100 / lineCount, unclamped; none for a pane without lines.
 std::optional<int> ProgressPercent(int32_t startLine, int lineCount);
 
+// The number readers of the constant actions: trailing l, L, u, U letters
+// dropped, then the prefix ("0" or "0x"), the rest read in base 8 or 16 with
+// the sum wrapping modulo 2^32, as a signed 32-bit value. An empty rest is 0.
+int32_t OctalToInt(std::string text);
+int32_t HexToInt(std::string text);
+
 class CYaccClass : public KsYacc {
  public:
   // `progress` may be none (no progress step).
@@ -39,6 +45,7 @@ class CYaccClass : public KsYacc {
   KsYaccElementRef Reduce(int32_t production, int32_t length) override;
 
  private:
+  friend class Phrase;
   // The text of child k, and the source text of terminal child k.
   std::string& Text(int32_t k);
   std::string Lexeme(int32_t k);

@@ -14,12 +14,13 @@
 
 namespace {
 
-QApplication& app() {
+// One application for the whole program, never destroyed: Qt's exit-time
+// clean-up after a static QApplication's destructor crashes.
+void app() {
   static int argc = 1;
   static char name[] = "help_viewer_test";
   static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
+  if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
 class HelpViewerTest : public ::testing::Test {

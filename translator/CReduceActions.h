@@ -1,0 +1,88 @@
+// What the reduce actions share. Each production's Pascal text is built by
+// one small action; the actions live in files of one construct family each
+// and are reached through one table from production number to action:
+//
+//   CReduceExpressions.cpp   constants, string literals, expressions   1–88
+//   CReduceDeclarations.cpp  declarations and type specifiers          89–213
+//   CReduceStatements.cpp    statements, function definitions, the
+//                            translation unit, the empty string        214–259, 315
+//   CReduceDeclarators.cpp   pointer, array, function and abstract
+//                            declarators                               260–314
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "CReduce.h"
+
+// The phrase being reduced, as its action sees it.
+class Phrase {
+ public:
+  explicit Phrase(CYaccClass& parser) : parser_(parser) {}
+
+  // $k: the text of child k (children counted from 0). An action may take
+  // the text over or change it: the child is popped right after the call.
+  std::string& operator[](int32_t k) { return parser_.Text(k); }
+  // lexeme k: the source text of terminal child k.
+  std::string Lexeme(int32_t k) { return parser_.Lexeme(k); }
+
+ private:
+  CYaccClass& parser_;
+};
+
+// An action returns the Pascal text of its phrase.
+using ReduceAction = std::string (*)(Phrase& p);
+
+// One slot a production number; an empty slot takes the default "{n}".
+inline constexpr int32_t ActionSlots = 316;
+using ActionTable = std::array<ReduceAction, ActionSlots>;
+
+// Each family fills the slots of its own productions.
+void AddExpressionActions(ActionTable& table);
+void AddDeclarationActions(ActionTable& table);
+void AddStatementActions(ActionTable& table);
+void AddDeclaratorActions(ActionTable& table);
+
+// The text tests and cuts the actions use. Positions and counts never reach
+// outside the text: a cut longer than the text leaves it empty.
+namespace ctext {
+
+inline constexpr std::string_view CRLF = "\r\n";
+
+inline bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+inline bool BeginsWith(std::string_view text, std::string_view part) {
+  return text.substr(0, part.size()) == part;
+}
+inline bool EndsWith(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && text.substr(text.size() - part.size()) == part;
+}
+// The text without its first n characters.
+inline std::string DropFirst(std::string_view text, std::size_t n) {
+  return std::string(text.substr(n < text.size() ? n : text.size()));
+}
+// The text without its last n characters.
+inline std::string DropLast(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, n < text.size() ? text.size() - n : 0));
+}
+// The first n characters of the text.
+inline std::string First(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, n));
+}
+// The text up to and including the first `c`; the whole text without one.
+inline std::string UpToAndIncluding(std::string_view text, char c) {
+  const std::size_t at = text.find(c);
+  return std::string(at == std::string_view::npos ? text : text.substr(0, at + 1));
+}
+// The text with its last ";" made a blank; unchanged without one.
+inline std::string LastSemicolonBlank(std::string_view text) {
+  std::string out(text);
+  if (const std::size_t at = out.rfind(';'); at != std::string::npos) out[at] = ' ';
+  return out;
+}
+
+}  // namespace ctext

@@ -1,0 +1,4 @@
+// Constants, string literals and expressions.
+#include "CReduceActions.h"
+
+void AddExpressionActions(ActionTable& /*table*/) {}
