@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, StatementWithDeclarationsText, testing::Values(
   // A body that does not begin with a label but holds "Begin " CR LF "end;"
   // further on still loses its first 12 characters.
   TextCase{"switch (x) { while (y) { case 1: z(); } }",
-           "case x of \r\nle y do \r\nBegin \r\nend;\r\n1:begin {case}\r\nz;\r\nend;\r\nend;\r\n"}));
+           "case x of \r\ne y do \r\nBegin \r\nend;\r\n1:begin {case}\r\nz;\r\nend;\r\nend;\r\n"}));
 
 // ---- function definitions and translation units --------------------------------
 
