@@ -2,6 +2,10 @@
 // units through the whole road.
 #include "text_cases.h"
 
+#include "CReduceActions.h"
+
+using ctext::Contains;
+
 namespace {
 
 // ---- statements of a piece of code ---------------------------------------------
@@ -134,6 +138,20 @@ TEST(UnitText, ErrorKeepsTheDeclarationsCompletedBefore) {
   SKIP_WHILE_DECLARATIONS_MISSING(r);
   EXPECT_EQ(r.status, StatusError);
   EXPECT_PASCAL("x:Integer;\r\ny:Integer;\r\n", r.pascal);
+}
+
+// PascalText holds the latest translation once its first translation-unit
+// reduction has run.
+TEST(UnitText, SecondTranslationReplacesTheFirst) {
+  RoadView view;
+  view.piece = true;
+  view.cText = "break;";
+  TranslateProc(view);
+  view.cText = "continue;";
+  TranslateProc(view);
+  EXPECT_EQ(view.result.status, StatusSuccess);
+  EXPECT_PASCAL("Continue;\r\n", view.result.pascal);
+  EXPECT_FALSE(Contains(PascalText, "Break"));
 }
 
 }  // namespace
