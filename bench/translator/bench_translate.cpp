@@ -85,6 +85,21 @@ void BM_BareScanAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareScanAndParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The user type substitution alone over 1,000,000 lines with two user types
+// in every line: 2,000,000 replacements.
+void BM_SubstituteUserTypes(benchmark::State& state) {
+  std::string c;
+  for (int i = 0; i < 1000000; ++i) c += "  MyType a; YourType *b; int x" + std::to_string(i) + ";\r\n";
+  const std::vector<UserTypeRow> grid = {{"MyType", "TMyType"}, {"YourType", "TYourType"}};
+  for (auto _ : state) {
+    std::string text = c;
+    SubstituteUserTypes(text, grid);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(c.size()));
+}
+BENCHMARK(BM_SubstituteUserTypes)->Unit(benchmark::kMillisecond);
+
 // The road with a view that only counts.
 class CountingView : public TranslateView {
  public:
