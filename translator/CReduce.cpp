@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "CReduceActions.h"
 
@@ -15,6 +17,28 @@ std::optional<int> ProgressPercent(int32_t startLine, int lineCount) {
 }
 
 namespace {
+
+// The digit value of a character: 0 to 9 for "0" to "9" and, when hex
+// letters count, 10 to 15 for a to f in either case. No other character
+// reaches the readers (the scanner delivers only digits); it counts as 0.
+uint32_t DigitValue(char c, bool hexLetters) {
+  if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+  if (hexLetters && c >= 'a' && c <= 'f') return static_cast<uint32_t>(c - 'a' + 10);
+  if (hexLetters && c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10);
+  return 0;
+}
+
+// Suffix letters dropped, the prefix of `prefixLength` characters dropped,
+// the rest read in `base`. The sum is formed in unsigned 32-bit arithmetic,
+// which wraps modulo 2^32 without overflow, and read back as signed.
+int32_t ReadNumber(std::string text, std::size_t prefixLength, uint32_t base) {
+  while (!text.empty() && std::string_view("lLuU").find(text.back()) != std::string_view::npos)
+    text.pop_back();
+  uint32_t value = 0;
+  for (std::size_t i = prefixLength; i < text.size(); ++i)
+    value = value * base + DigitValue(text[i], base == 16);
+  return static_cast<int32_t>(value);
+}
 
 // Production number to action, filled once by the families.
 const ActionTable& Actions() {
@@ -30,6 +54,9 @@ const ActionTable& Actions() {
 }
 
 }  // namespace
+
+int32_t OctalToInt(std::string text) { return ReadNumber(std::move(text), 1, 8); }
+int32_t HexToInt(std::string text) { return ReadNumber(std::move(text), 2, 16); }
 
 CYaccClass::CYaccClass(KsLex* lexer, const KsYaccTable* table, ReduceProgress* progress)
     : KsYacc(lexer, table), progress_(progress) {}

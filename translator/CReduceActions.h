@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CReduce.h"
 
@@ -73,15 +74,44 @@ inline std::string DropLast(std::string_view text, std::size_t n) {
 inline std::string First(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n));
 }
-// The text up to and including the first `c`; the whole text without one.
+// The text up to and including the first `c`; empty without one.
 inline std::string UpToAndIncluding(std::string_view text, char c) {
   const std::size_t at = text.find(c);
-  return std::string(at == std::string_view::npos ? text : text.substr(0, at + 1));
+  return std::string(at == std::string_view::npos ? std::string_view() : text.substr(0, at + 1));
 }
-// The text with its last ";" made a blank; unchanged without one.
+// The text with a final ";" made a blank; unchanged when it ends otherwise.
 inline std::string LastSemicolonBlank(std::string_view text) {
   std::string out(text);
-  if (const std::size_t at = out.rfind(';'); at != std::string::npos) out[at] = ' ';
+  if (!out.empty() && out.back() == ';') out.back() = ' ';
+  return out;
+}
+// The text with every CR LF removed.
+inline std::string WithoutLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t next = text.find(CRLF, at);
+    out.append(text.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+    at = next == std::string_view::npos ? text.size() : next + CRLF.size();
+  }
+  return out;
+}
+
+// The pieces side by side in a new text.
+template <typename... Pieces>
+std::string Cat(const Pieces&... pieces) {
+  std::string out;
+  out.reserve((std::string_view(pieces).size() + ...));
+  (out.append(pieces), ...);
+  return out;
+}
+// `head` taken over and the pieces appended to it in place: an action that
+// extends its first child's text (lists, chains of one operator) costs what
+// it adds, not the whole text again.
+template <typename... Pieces>
+std::string Extend(std::string& head, const Pieces&... pieces) {
+  std::string out = std::move(head);
+  (out.append(pieces), ...);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "preprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,20 +75,48 @@ std::string UserTypePlaceholder(int n) {
 
 void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid) {
   LoadUserTypes(grid);
-  std::string word;
+  if (UserTypeCount == 0) return;
+
+  // The entries apply one after another over the whole text, and a later
+  // entry sees the placeholders of the earlier ones. A replacement turns a
+  // whole word into another whole word, so the words stay where they are
+  // and each word's end result depends on the word alone: the first entry
+  // with its C name replaces it, then the first later entry whose C name is
+  // that placeholder, and so on. That result is worked out once a C name,
+  // and the text is then rewritten in one pass.
+  std::unordered_map<std::string_view, std::string> replacement;
+  std::size_t shortest = std::string::npos, longest = 0;
   for (int n = 1; n <= UserTypeCount; ++n) {
     const std::string& cName = UserTypes[n - 1].CName;
-    const std::string placeholder = UserTypePlaceholder(n);
-    std::size_t position = 1;
-    while (position <= text.size()) {
-      ScanNextWord(text, position, word);
-      if (word.empty()) break;
-      if (word == cName) {
-        ReplaceSpan(text, placeholder, position - word.size(), position - 1);
-        position = position + placeholder.size() - word.size();
+    if (replacement.count(cName)) continue;  // an earlier entry takes every occurrence
+    std::string word = cName;
+    for (int m = n; m <= UserTypeCount; ++m)
+      if (word == UserTypes[m - 1].CName) word = UserTypePlaceholder(m);
+    replacement.emplace(cName, std::move(word));
+    shortest = std::min(shortest, cName.size());
+    longest = std::max(longest, cName.size());
+  }
+
+  std::string result;
+  result.reserve(text.size() + text.size() / 8);
+  const std::string_view source(text);
+  std::size_t i = 0;
+  while (i < source.size()) {
+    std::size_t start = i;
+    while (i < source.size() && !IsIdentChar(static_cast<unsigned char>(source[i]))) ++i;
+    result.append(source, start, i - start);
+    start = i;
+    while (i < source.size() && IsIdentChar(static_cast<unsigned char>(source[i]))) ++i;
+    const std::string_view word = source.substr(start, i - start);
+    if (word.size() >= shortest && word.size() <= longest) {
+      if (auto found = replacement.find(word); found != replacement.end()) {
+        result += found->second;
+        continue;
       }
     }
+    result += word;
   }
+  text = std::move(result);
 }
 
 std::string UserTypeText(std::string_view lexeme) {

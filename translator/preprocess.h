@@ -51,7 +51,8 @@ void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first,
                  std::size_t last);
 
 // LoadUserTypes, then replaces every whole-word, case-sensitive occurrence of
-// each entry's C name by its placeholder, entry after entry.
+// each entry's C name by its placeholder, entry after entry (a later entry
+// sees the placeholders of the earlier ones), in one pass over the text.
 void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid);
 
 // The placeholder text of entry n: "UserDefined" + n.

@@ -1,8 +1,13 @@
-// Translate of a 10,000-line C text: the bare scan and parse against the
-// whole road through the core and, with the windows built, through the real
-// main window offscreen (progress bar and window messages at every
-// reduction).
+// Translate of generated C texts of 10,000 and 100,000 lines: the bare scan
+// and parse against the whole road through the core (user types set, so the
+// substitution runs too) and, with the windows built, the 10,000-line text
+// through the real main window offscreen (progress bar and window messages
+// at every reduction). The whole road's time must grow linearly with the
+// text; peak_MB is the most memory one Translate takes beyond what the
+// process held before it.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +16,13 @@
 #include "CReduce.h"
 #include "KsLexU.h"
 #include "KsYaccU.h"
+#include "peak_memory.h"
 #include "translate.h"
 
 #ifdef KESTROM_BENCH_GUI
 #include <QApplication>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
@@ -26,27 +33,32 @@
 
 namespace {
 
-// 10 lines a block, 1,000 blocks.
-std::string CText10k() {
+// 10 lines a block; the user type MyType stands in two of them.
+std::string CText(int lines) {
   std::string c;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < lines / 10; ++i) {
     const std::string n = std::to_string(i);
-    c += "int a" + n + ";\r\n";
+    c += "MyType a" + n + ";\r\n";
     c += "static char *p" + n + ";\r\n";
-    c += "int f" + n + "(int x, char *y)\r\n";
+    c += "int f" + n + "(MyType x, char *y)\r\n";
     c += "{\r\n";
     c += "  int i;\r\n";
     c += "  for (i = 0; i < x; i++)\r\n";
     c += "    y[i] = 'a' + i * 2;\r\n";
-    c += "  if (x > 2) return x * 2; else return 0;\r\n";
+    c += "  if (x > 2) return x * 2; else switch (x) { case 1: y[0] = 0x1F; break; default: ; }\r\n";
     c += "}\r\n";
     c += "struct s" + n + " { int a; float b; };\r\n";
   }
   return c;
 }
 
-const std::string& Source() {
-  static const std::string text = CText10k();
+const std::string& Source(int lines) {
+  static std::string text;
+  static int made = 0;
+  if (made != lines) {
+    text = CText(lines);
+    made = lines;
+  }
   return text;
 }
 
@@ -60,7 +72,9 @@ class BareParser : public KsYacc {
 void BM_BareScanAndParse(benchmark::State& state) {
   const KsLexTable lexTable("c.dfa");
   const KsYaccTable yaccTable("c.llr");
-  const std::string text = PrepareSource(Source(), false);
+  std::string substituted = Source(static_cast<int>(state.range(0)));
+  SubstituteUserTypes(substituted, {{"MyType", "TMyType"}});
+  const std::string text = PrepareSource(substituted, false);
   for (auto _ : state) {
     KsLexStringConsumer consumer(text.c_str());
     KsLex lex(&consumer, &lexTable);
@@ -69,13 +83,29 @@ void BM_BareScanAndParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_BareScanAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScanAndParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The user type substitution alone over 1,000,000 lines with two user types
+// in every line: 2,000,000 replacements.
+void BM_SubstituteUserTypes(benchmark::State& state) {
+  std::string c;
+  for (int i = 0; i < 1000000; ++i) c += "  MyType a; YourType *b; int x" + std::to_string(i) + ";\r\n";
+  const std::vector<UserTypeRow> grid = {{"MyType", "TMyType"}, {"YourType", "TYourType"}};
+  for (auto _ : state) {
+    std::string text = c;
+    SubstituteUserTypes(text, grid);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(c.size()));
+}
+BENCHMARK(BM_SubstituteUserTypes)->Unit(benchmark::kMillisecond);
 
 // The road with a view that only counts.
 class CountingView : public TranslateView {
  public:
-  std::string CText() override { return Source(); }
-  int CLineCount() override { return 10000; }
+  explicit CountingView(int lines) : lines(lines) {}
+  std::string CText() override { return Source(lines); }
+  int CLineCount() override { return lines; }
   void SetProgress(int p) override { last = p; }
   void ProcessMessages() override { ++calls; }
   std::vector<UserTypeRow> UserTypeRows() override { return {{"MyType", "TMyType"}}; }
@@ -86,6 +116,7 @@ class CountingView : public TranslateView {
   void CloseProgress() override {}
   void SetPascalText(const std::string& t) override { size = t.size(); }
   void MarkError(int, int) override {}
+  int lines;
   int last = 0;
   int64_t calls = 0;
   std::size_t size = 0;
@@ -93,12 +124,33 @@ class CountingView : public TranslateView {
 };
 
 void BM_TranslateCore(benchmark::State& state) {
-  CountingView view;
-  for (auto _ : state) TranslateProc(view);
+  const int lines = static_cast<int>(state.range(0));
+  CountingView view(lines);
+  Source(lines);
+  PascalText.clear();
+  PascalText.shrink_to_fit();
+  double peakMb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PascalText.clear();
+    PascalText.shrink_to_fit();
+    malloc_trim(0);  // freed heap back to the system, so the peak counts what this run touches
+    ResetPeak();
+    const long before = StatusKb("VmRSS:");
+    state.ResumeTiming();
+    TranslateProc(view);
+    state.PauseTiming();
+    const long peak = StatusKb("VmHWM:");
+    if (before > 0 && peak > 0) peakMb = std::max(peakMb, (peak - before) / 1024.0);
+    state.ResumeTiming();
+  }
   if (view.status != StatusSuccess) state.SkipWithError(("status " + view.status).c_str());
   state.counters["reductions"] = static_cast<double>(view.calls) / state.iterations() - 1;
+  state.counters["pascal_MB"] = static_cast<double>(view.size) / (1024 * 1024);
+  state.counters["peak_MB"] = peakMb;
+  state.counters["process_peak_MB"] = StatusKb("VmHWM:") / 1024.0;
 }
-BENCHMARK(BM_TranslateCore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslateCore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #ifdef KESTROM_BENCH_GUI
 // The real window. A zero-interval timer fires whenever the event loop runs;
@@ -114,7 +166,10 @@ void BM_TranslateWindow(benchmark::State& state) {
   Ttypesform types(&form);
   typesform = &types;
   form.show();
-  form.Cmemo->setText(QString::fromStdString(Source()));
+  form.Cmemo->setText(QString::fromStdString(Source(10000)));
+  types.typesgrid->setRowCount(1);
+  types.typesgrid->setItem(0, 0, new QTableWidgetItem("MyType"));
+  types.typesgrid->setItem(0, 1, new QTableWidgetItem("TMyType"));
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point last{};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -102,6 +103,55 @@ TEST(UserTypeSubstitution, EntriesApplyInOrderAndNeverMatchInnerBlanks) {
   EXPECT_EQ(Substituted("unsigned int x; int y;", {{"unsigned int", "Cardinal"}}),
             "unsigned int x; int y;");
   EXPECT_EQ(Substituted("int y;", {{"int", "Longint"}}), "UserDefined1 y;");
+}
+
+namespace {
+
+// The substitution as a scan of the whole text for each entry in turn,
+// replacing in place: the one-pass substitution must give the same bytes.
+std::string SubstitutedEntryByEntry(std::string text, const std::vector<UserTypeRow>& grid) {
+  LoadUserTypes(grid);
+  std::string word;
+  for (int n = 1; n <= UserTypeCount; ++n) {
+    const std::string cName = UserTypes[n - 1].CName;
+    const std::string placeholder = UserTypePlaceholder(n);
+    std::size_t position = 1;
+    while (position <= text.size()) {
+      ScanNextWord(text, position, word);
+      if (word.empty()) break;
+      if (word == cName) {
+        ReplaceSpan(text, placeholder, position - word.size(), position - 1);
+        position = position + placeholder.size() - word.size();
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(UserTypeSubstitution, OnePassGivesTheBytesOfTheEntryByEntryScan) {
+  // Words and separators from small sets, so that names, placeholders and
+  // near misses meet often; grids with duplicates, chains through
+  // placeholders, names with blanks and blank rows.
+  const char* words[] = {"A", "B", "AB", "a", "x1", "_", "9", "UserDefined1", "UserDefined2",
+                         "UserDefined12", "UserDefined", "int", "Type", "Type_"};
+  const char* separators[] = {" ", ",", "\r\n", "*", "\"", "\xe9", "", "(", "  "};
+  const char* names[] = {"A", "B", "AB", "UserDefined1", "UserDefined2", "int", "Type", "a b",
+                         " ", "", "9", "_"};
+  std::mt19937 random(12);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<UserTypeRow> grid;
+    const int rows = static_cast<int>(random() % 6);
+    for (int r = 0; r < rows; ++r) grid.push_back({names[random() % std::size(names)], "P"});
+    std::string text;
+    const int pieces = static_cast<int>(random() % 40);
+    for (int k = 0; k < pieces; ++k) {
+      text += words[random() % std::size(words)];
+      text += separators[random() % std::size(separators)];
+    }
+    EXPECT_EQ(Substituted(text, grid), SubstitutedEntryByEntry(text, grid)) << text;
+  }
 }
 
 TEST(UserTypeSubstitution, ScanNextWordAndReplaceSpan) {
