@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -450,7 +451,22 @@ TEST_F(Window, FindFindNextFindFirstAndReplaceWorkOnTheFocusedPane) {
 }
 
 // ---------------------------------------------------------------------------
-// Help and About
+// Print, Help and About
+
+TEST_F(Window, PrintAndPrintSetupShowTheirDialogs) {
+  Make();
+  for (QAction* a : {form->actPrint, form->actPrintSetup}) {
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        shown = dialog->metaObject()->className();
+        qobject_cast<QDialog*>(dialog)->reject();
+      }
+    });
+    a->trigger();
+    EXPECT_EQ(shown, a == form->actPrint ? "QPrintDialog" : "QPageSetupDialog") << a->objectName().toStdString();
+  }
+}
 
 TEST_F(Window, HelpOpensAtItsContentsAndClosesWithTheWindow) {
   Make();
