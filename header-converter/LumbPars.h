@@ -82,7 +82,7 @@ public:
   std::int32_t ScratchB = 0;
   std::int32_t LineNo = 0;       // post-pass: lines of NAME.~PA consumed so far
   std::string SourceName;        // the file name ConvertHeader was given
-  std::string HeaderName;        // the header actually read (found case-insensitively)
+  std::string HeaderName;        // the header read: the chosen file when it is NAME.h in any case, else NAME.h found case-insensitively
   std::string UnitFileName;      // where the unit goes: NAME.PAS or the existing unit's own name
 
   // --- phases, public so that tests can run a conversion step by step ---
