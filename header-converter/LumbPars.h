@@ -9,6 +9,9 @@
 //
 // The passes are member functions sharing the engine state (LumbVars) and the
 // per-conversion values below; one engine runs one conversion at a time.
+// Each pass has a file of its own: LumbPars.cpp (the entry, the opening text
+// and the file handovers), LumbPass1.cpp, LumbPass2.cpp, LumbTypedefs.cpp,
+// LumbImports.cpp and LumbSections.cpp (the post-pass).
 // Window-side questions (may an existing unit be replaced?) and the clock
 // reach the engine through callbacks, so tests can answer for the user.
 #pragma once
@@ -41,6 +44,10 @@ inline constexpr std::string_view OverwriteQuestion = "Do you wish to overwrite 
 inline constexpr std::string_view OverwriteCaption = "Overwrite PAS file?";
 inline constexpr std::string_view StopMarker = "__ORVEN_LUMBRIK_STOP";
 inline constexpr std::string_view StartMarker = "__ORVEN_LUMBRIK_START";
+
+// The unit that ConvertHeader(FileName, ...) writes: PATH + NAME + ".pas"
+// found without regard to case, else PATH + NAME + ".PAS".
+std::string UnitFileFor(std::string_view FileName);
 
 // The local date and time in the C library's locale formats.
 ClockReading SystemClock();
@@ -75,7 +82,7 @@ public:
   std::int32_t ScratchB = 0;
   std::int32_t LineNo = 0;       // post-pass: lines of NAME.~PA consumed so far
   std::string SourceName;        // the file name ConvertHeader was given
-  std::string HeaderName;        // the header actually read (found case-insensitively)
+  std::string HeaderName;        // the header read: the chosen file when it is NAME.h in any case, else NAME.h found case-insensitively
   std::string UnitFileName;      // where the unit goes: NAME.PAS or the existing unit's own name
 
   // --- phases, public so that tests can run a conversion step by step ---
@@ -138,6 +145,8 @@ public:
   void SectionPass();
   void StartSectionPass();
   void GroupSections();
+  bool GroupLine();
+  void ReadAheadForName();
   void FinishConversion();
 
 private:
@@ -161,6 +170,11 @@ private:
   void WriteRecordField();
   bool anonymousRecord_ = false;  // the record being written has no tag
   int variantNo_ = 0;             // number of the next variant of a union
+
+  // Post-pass: the anonymous type whose read-ahead found no name keeps its
+  // placeholder.
+  bool keepPlaceholder_ = false;
+  std::int64_t resumeAt_ = 0;  // where reading goes on after a read-ahead
 };
 
 }  // namespace lumbrik

@@ -151,6 +151,20 @@ void TextFile::WriteLn(std::string_view text) {
   Write(std::string_view("\r\n", 2));
 }
 
+std::int64_t TextFile::Tell() {
+  RequireOpen(true);
+  errno = 0;
+  const off_t at = ftello(f_);
+  if (at < 0) RaiseIOError(errno, "reading", name_);
+  return at;
+}
+
+void TextFile::Seek(std::int64_t position) {
+  RequireOpen(true);
+  errno = 0;
+  if (fseeko(f_, static_cast<off_t>(position), SEEK_SET) != 0) RaiseIOError(errno, "reading", name_);
+}
+
 void TextFile::Close() {
   if (!f_) return;
   std::FILE* f = f_;

@@ -202,6 +202,11 @@ public:
   void Write(char c) { Write(std::string_view(&c, 1)); }
   void WriteLn(std::string_view text = {});
 
+  // The reading position, and a return to one that Tell gave (which also
+  // forgets whether the input was at its end).
+  std::int64_t Tell();
+  void Seek(std::int64_t position);
+
   void Close();
   // Closes without reporting errors (used while giving up a conversion).
   void CloseQuietly() noexcept;

@@ -1,7 +1,8 @@
 // Conversion time of ConvertHeader for a large generated header (about
 // 600 KB: constants, comments, prototypes over several lines, enumerations
 // and records), in both import styles; and for a header full of anonymous
-// types, each of which makes the post-pass read its working file again.
+// types, each of which makes the post-pass read ahead for its name (the
+// time should grow with the number of types, not with its square).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -81,6 +82,6 @@ void BM_ConvertAnonymousTypes(benchmark::State& state) {
   const std::string header = AnonymousHeader(static_cast<int>(state.range(0)));
   RunConversions(state, header, true);
 }
-BENCHMARK(BM_ConvertAnonymousTypes)->Arg(100)->Arg(400)->ArgName("types")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertAnonymousTypes)->Arg(100)->Arg(1000)->Arg(10000)->ArgName("types")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -75,15 +75,38 @@ TEST(ConvertHeaderTest, UnitNameAndFileNames) {
   }
 }
 
-TEST(ConvertHeaderTest, ExactSpellingOfTheHeaderComesFirst) {
+TEST(ConvertHeaderTest, HeadersDifferingOnlyInCaseAreEachReadWhenChosen) {
   ScratchDir dir;
   WriteBytes(dir / "ZLIB.h", "__ORVEN_LUMBRIK_STOP\nfrom ZLIB.h\n");
   WriteBytes(dir / "zlib.h", "__ORVEN_LUMBRIK_STOP\nfrom zlib.h\n");
   ScriptedEngine s;
-  ASSERT_EQ(s.engine.ConvertHeader(dir / "zlib.h", true), 0);
-  const std::string unit = ReadBytes(dir / "ZLIB.PAS");
-  EXPECT_NE(unit.find("from ZLIB.h\r\n"), std::string::npos);
-  EXPECT_EQ(unit.find("from zlib.h"), std::string::npos);
+  // The chosen file is read, whichever spelling; both give the unit ZLIB.
+  for (const std::string chosen : {"zlib.h", "ZLIB.h"}) {
+    s.answer = OverwriteAnswer::Yes;
+    ASSERT_EQ(s.engine.ConvertHeader(dir / chosen, true), 0) << chosen;
+    const std::string unit = ReadBytes(dir / "ZLIB.PAS");
+    EXPECT_NE(unit.find("from " + chosen + "\r\n"), std::string::npos) << chosen;
+    EXPECT_EQ(unit.find(chosen == "zlib.h" ? "from ZLIB.h" : "from zlib.h"), std::string::npos) << chosen;
+  }
+  // A name that is neither falls back to the exact spelling NAME.h.
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "Zlib.types.h", true), 0);
+  EXPECT_NE(ReadBytes(dir / "ZLIB.PAS").find("from ZLIB.h\r\n"), std::string::npos);
+}
+
+TEST(ConvertHeaderTest, UnitFileForNamesTheUnitTheConversionWrites) {
+  ScratchDir dir;
+  WriteBytes(dir / "winsock.h", SmallHeader);
+  EXPECT_EQ(UnitFileFor(dir / "winsock.h"), dir / "WINSOCK.PAS");
+  ScriptedEngine s;
+  ASSERT_EQ(s.engine.ConvertHeader(dir / "winsock.h", false), 0);
+  EXPECT_EQ(UnitFileFor(dir / "winsock.h"), dir / "WINSOCK.PAS");
+  // An existing unit keeps its own spelling, and the conversion replaces it.
+  ScratchDir other;
+  WriteBytes(other / "zlib.h", SmallHeader);
+  WriteBytes(other / "Zlib.pas", "old\r\n");
+  EXPECT_EQ(UnitFileFor(other / "zlib.h"), other / "Zlib.pas");
+  EXPECT_EQ(UnitFileFor(other / "zlib.types.h"), other / "Zlib.pas");
+  EXPECT_EQ(UnitFileFor("plain.h"), "PLAIN.PAS");
 }
 
 TEST(ConvertHeaderTest, RelativeFileNameUsesTheCurrentFolder) {

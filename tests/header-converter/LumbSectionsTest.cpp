@@ -200,6 +200,15 @@ TEST(SectionPassTest, AnonymousTypesTakeTheNameThatFollows) {
       {"an end line without a name", {"type _6 = record", "  end {};"}, {"type", "  _6 = record", "  end {};"}},
       {"no end line up to the end of the file", {"{ first }", "type _7 = ( ", "    A );", "{ last }"},
        {"{ first }", "type", "  _7 = (", "    A );", "{ last }"}},
+      // The line is worked on again once its name is found, by then inside
+      // the type section, so the pointer rule leaves it alone.
+      {"read again inside the type section", {"var a: PINT;", "type _9 = p: PY;", "  end {N};", "var b: PINT;"},
+       {"var", "  var a: INT;", "type", "  N = p: PY;", "  end {N};", "var", "  b: PINT;"}},
+      {"many in a row, each named by its own end line",
+       {"type _1 = record", "  end {A};", "type _2 = ( ", "    X );", "type _3 = record", "  end {C};",
+        "type _4 = record", "    q: PINT;", "  end {D};"},
+       {"type", "  A = record", "  end {A};", "type", "  _2 = (", "    X );", "type", "  C = record", "  end {C};",
+        "type", "  D = record", "    q: PINT;", "  end {D};"}},
   };
   ExpectCases(cases, false);
   ExpectCases(cases, true);

@@ -1,0 +1,62 @@
+// LumbOpen: the window's file commands without Qt. FileOpen converts a batch
+// of chosen headers through the engine and reports to an OpenView; the pane
+// files are read and written here as bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "LumbPars.h"
+
+namespace lumbrik {
+
+// What FileOpen needs of the window.
+class OpenView {
+ public:
+  virtual ~OpenView() = default;
+  // Empties the list of converted files.
+  virtual void ClearList() = 0;
+  // The files the user chooses, in the dialog's order (full names); none
+  // when the dialog is cancelled.
+  virtual std::vector<std::string> ChooseFiles() = 0;
+  // Adds a line to the message pane.
+  virtual void AddMessage(const std::string& line) = 0;
+  // Adds a list item captioned with the file's name without its folder;
+  // file is the full name.
+  virtual void AddItem(const std::string& caption, const std::string& file) = 0;
+  // Shows the header and its unit (full names) in the two panes.
+  virtual void LoadPanes(const std::string& header, const std::string& unit) = 0;
+};
+
+// The message lines of results 1 and 2 for the chosen file's full name.
+std::string NoHeaderMessage(const std::string& file);
+std::string UnitKeptMessage(const std::string& file);
+
+// The Open command: clears the list, lets the user choose headers and
+// converts each with one ConvertHeader call in the given style, adding a
+// message line for results 1 and 2 and one list item a file whatever the
+// result; then shows the first file and its unit in the panes. An exception
+// (from the engine or while loading a pane) ends the batch where it is and
+// leaves the command; the items added so far stay.
+void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle);
+
+// The file name without its folder.
+std::string BareName(const std::string& file);
+
+// The whole file as bytes; throws std::runtime_error with the message
+// Cannot open file "NAME". REASON
+std::string ReadPaneFile(const std::string& file);
+
+// Replaces the file's content by bytes through a temporary file in its
+// folder and a rename; an existing file keeps its permission bits. Throws
+// std::runtime_error with the message Cannot create file "NAME". REASON and
+// leaves the old file as it was.
+void WriteFileReplacing(const std::string& file, const std::string& bytes);
+
+// The lines of a text: split at LF, a CR before it dropped; a final line
+// end adds no empty line.
+std::vector<std::string> SplitLines(const std::string& text);
+// Every line followed by CR LF.
+std::string JoinCrLf(const std::vector<std::string>& lines);
+
+}  // namespace lumbrik

@@ -1,0 +1,525 @@
+#include "Main.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <exception>
+
+#include "HelpViewer.h"
+#include "frmAbout.h"
+
+namespace {
+
+constexpr int DesignedLeft = 101;
+constexpr int DesignedTop = 186;
+constexpr int DesignedWidth = 929;
+constexpr int DesignedHeight = 569;
+
+std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
+QString FromBytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+
+// Pane text from file bytes: UTF-8 when they are, else one character a byte,
+// so that saving gives the same bytes back.
+QString PaneText(const std::string& bytes, bool* latin1) {
+  const std::vector<std::string> lines = lumbrik::SplitLines(bytes);
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) joined += '\n';
+    joined += lines[i];
+  }
+  const QByteArray raw = QByteArray::fromStdString(joined);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(raw);
+  *latin1 = utf8.hasError();
+  return *latin1 ? QString::fromLatin1(raw) : text;
+}
+
+QIcon Glyph(QStyle::StandardPixmap standard) { return QApplication::style()->standardIcon(standard); }
+QIcon Glyph(const char* theme) { return QIcon::fromTheme(QString::fromLatin1(theme)); }
+
+}  // namespace
+
+TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow(parent) {
+  setObjectName("MainForm");
+  setWindowTitle("GUI Lumbrik Utility");
+  move(DesignedLeft, DesignedTop);
+  resize(DesignedWidth, DesignedHeight);
+
+  ChooseHeaders = [this](const QString& startFolder) {
+    QFileDialog dialog(this, tr("Open"), startFolder, "C Header Files (*.h);;Pascal File (*.pas)");
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+  };
+  ChooseSaveName = [this] {
+    QFileDialog dialog(this, tr("Save As"), OpenDialogPath, "Pascal conversion (*.pas)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("pas");
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+  };
+  AskOverwrite = [this](const QString& text, const QString& caption) {
+    switch (QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+      case QMessageBox::Yes:
+        return lumbrik::OverwriteAnswer::Yes;
+      case QMessageBox::No:
+        return lumbrik::OverwriteAnswer::No;
+      default:
+        return lumbrik::OverwriteAnswer::Cancel;
+    }
+  };
+  ShowError = [this](const QString& message) {
+    QMessageBox::critical(this, QApplication::applicationName(), message);
+  };
+  ShowMessage = [this](const QString& message) {
+    QMessageBox::information(this, QApplication::applicationName(), message);
+  };
+  engine_.AskOverwrite = [this](std::string_view text, std::string_view caption) {
+    return AskOverwrite(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  };
+
+  createActions();
+  createMenus();
+  createToolBar();
+  createPanes();
+
+  FindDialog = new TFindDialog(this, false);
+  ReplaceDialog = new TFindDialog(this, true);
+  for (TFindDialog* d : {FindDialog, ReplaceDialog}) {
+    connect(d, &TFindDialog::Searched, this, [this](const SearchOptions& o) { lastSearch_ = o; });
+    connect(d, &TFindDialog::NotFound, this,
+            [this](const QString& text) { ShowMessage(tr("Search string '%1' not found").arg(text)); });
+  }
+
+  // FormCreate: the help file beside the program, hints to the status line
+  // (Qt's status tips), the settings.
+  HelpFile = QCoreApplication::applicationDirPath() + "/GUILumbrik.html";
+  SettingsFile = settingsFile;
+  if (SettingsFile.isEmpty())
+    SettingsFile = FromBytes(lumbrik::SettingsFileFor(Bytes(QCoreApplication::applicationFilePath()),
+                                                      lumbrik::UserConfigFolder()));
+  readSettings();
+}
+
+TMainForm::~TMainForm() = default;
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TMainForm::createActions() {
+  // caption, shortcut, hint ("tool tip|status text", or one text for both)
+  auto make = [this](QAction*& a, const char* name, const QString& caption, const QKeySequence& key,
+                     const QString& hint, const QIcon& icon, void (TMainForm::*slot)()) {
+    a = new QAction(icon, caption, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    const int bar = hint.indexOf('|');
+    a->setToolTip(bar < 0 ? hint : hint.left(bar));
+    a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    if (slot) connect(a, &QAction::triggered, this, slot);
+  };
+  make(actOpen, "actOpen", "&Open...", {}, "Open an existing file to convert", Glyph(QStyle::SP_DialogOpenButton),
+       &TMainForm::FileOpen);
+  make(actSave, "actSave", "&Save", {}, "Save current file", Glyph(QStyle::SP_DialogSaveButton), &TMainForm::FileSave);
+  make(actSaveAs, "actSaveAs", "Save &As...", {}, "Save current file under a new name", Glyph("document-save-as"),
+       &TMainForm::FileSaveAs);
+  make(actPrint, "actPrint", "&Print", {}, "Print current file", Glyph("document-print"), &TMainForm::FilePrint);
+  make(actPrintSetup, "actPrintSetup", "P&rint Setup...", {}, "Change printer setup", Glyph("document-page-setup"),
+       &TMainForm::FilePrintSetup);
+  make(actExit, "actExit", "E&xit", {}, "Exit this application", Glyph(QStyle::SP_DialogCloseButton),
+       &TMainForm::FileExit);
+  make(EditUndo1, "EditUndo1", "&Undo", QKeySequence("Ctrl+Z"), "Undo|Reverts the last action", Glyph("edit-undo"),
+       &TMainForm::EditUndo);
+  make(EditCut1, "EditCut1", "Cu&t", QKeySequence("Ctrl+X"), "Cut|Cuts the selection and puts it on the Clipboard",
+       Glyph("edit-cut"), &TMainForm::EditCut);
+  make(EditCopy1, "EditCopy1", "&Copy", QKeySequence("Ctrl+C"),
+       "Copy|Copies the selection and puts it on the Clipboard", Glyph("edit-copy"), &TMainForm::EditCopy);
+  make(EditPaste1, "EditPaste1", "&Paste", QKeySequence("Ctrl+V"), "Paste|Inserts Clipboard contents",
+       Glyph("edit-paste"), &TMainForm::EditPaste);
+  make(EditSelectAll1, "EditSelectAll1", "Select &All", QKeySequence("Ctrl+A"),
+       "Select All|Selects the entire document", Glyph("edit-select-all"), &TMainForm::EditSelectAll);
+  make(SearchFind1, "SearchFind1", "&Find...", QKeySequence("Ctrl+F"), "Find|Finds the specified text",
+       Glyph("edit-find"), &TMainForm::SearchFind);
+  make(SearchFindFirst1, "SearchFindFirst1", "F&ind First", {},
+       "Find First|Finds the first occurance of specified text", QIcon(), &TMainForm::SearchFindFirst);
+  make(SearchFindNext1, "SearchFindNext1", "Find &Next", QKeySequence("F3"), "Find Next|Repeats the last find",
+       QIcon(), &TMainForm::SearchFindNext);
+  make(SearchReplace1, "SearchReplace1", "&Replace", {}, "Replace|Replaces specific text with different text",
+       Glyph("edit-find-replace"), &TMainForm::SearchReplace);
+  make(actHelp, "actHelp", "&Help", {}, "Display the help contents screen", Glyph(QStyle::SP_DialogHelpButton),
+       &TMainForm::HelpContents);
+  make(actAbout, "actAbout", "&About...", {}, "Show program information", Glyph(QStyle::SP_MessageBoxInformation),
+       &TMainForm::actAboutExecute);
+  make(btnSave, "btnSave", actSave->text(), {}, "Save current file", actSave->icon(), &TMainForm::FileSave);
+  make(btnSaveAs, "btnSaveAs", actSaveAs->text(), {}, "Save current file under a new name", actSaveAs->icon(),
+       &TMainForm::FileSaveAs);
+  btnSave->setEnabled(false);
+  btnSaveAs->setEnabled(false);
+
+  // Options. The Overwrite item shows its stored state only: the engine asks
+  // before replacing a unit in any case, so clicking it changes nothing.
+  make(mnuOverwrite, "mnuOverwrite", "Overwrite PAS file", {}, {}, QIcon(), nullptr);
+  mnuOverwrite->setCheckable(true);
+  connect(mnuOverwrite, &QAction::triggered, this, [this] { mnuOverwrite->setChecked(overwrite_); });
+  make(mnuImplicit, "mnuImplicit", "I&mplicit Import Unit", {}, {}, QIcon(), &TMainForm::mnuImplicitClick);
+  make(mnuExplicit, "mnuExplicit", "E&xplicit Import Unit", {}, {}, QIcon(), &TMainForm::mnuExplicitClick);
+  // One of the two, or neither until the user picks one (as the settings
+  // may leave it); the explicit style is then in effect.
+  auto* style = new QActionGroup(this);
+  style->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  for (QAction* a : {mnuImplicit, mnuExplicit}) {
+    a->setCheckable(true);
+    style->addAction(a);
+  }
+}
+
+void TMainForm::createMenus() {
+  mnuFile = menuBar()->addMenu("&File");
+  mnuFile->addAction(actOpen);
+  mnuFile->addAction(actSave);
+  mnuFile->addAction(actSaveAs);
+  mnuFile->addSeparator();
+  mnuFile->addAction(actPrint);
+  mnuFile->addAction(actPrintSetup);
+  mnuFile->addSeparator();
+  mnuFile->addAction(actExit);
+
+  mnuEdit = menuBar()->addMenu("&Edit");
+  mnuEdit->addAction(EditUndo1);
+  mnuEdit->addSeparator();
+  mnuEdit->addAction(EditCut1);
+  mnuEdit->addAction(EditCopy1);
+  mnuEdit->addAction(EditPaste1);
+  mnuEdit->addSeparator();
+  mnuEdit->addAction(EditSelectAll1);
+
+  mnuSearch = menuBar()->addMenu("Search");
+  mnuSearch->addAction(SearchFind1);
+  mnuSearch->addAction(SearchFindFirst1);
+  mnuSearch->addAction(SearchFindNext1);
+  mnuSearch->addSeparator();
+  mnuSearch->addAction(SearchReplace1);
+
+  mnuOptions = menuBar()->addMenu("Options");
+  mnuOptions->setObjectName("mnuOptions");
+  mnuOptions->addAction(mnuOverwrite);
+  mnuOptions->addSeparator();
+  mnuOptions->addAction(mnuImplicit);
+  mnuOptions->addAction(mnuExplicit);
+
+  mnuHelp = menuBar()->addMenu("&Help");
+  mnuHelp->addAction(actHelp);
+  mnuHelp->addSeparator();
+  mnuHelp->addAction(actAbout);
+}
+
+void TMainForm::createToolBar() {
+  ToolBar1 = addToolBar("ToolBar1");
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
+  for (QAction* a : {actOpen, btnSave, btnSaveAs, static_cast<QAction*>(nullptr), actPrint, actPrintSetup,
+                     static_cast<QAction*>(nullptr), actExit, static_cast<QAction*>(nullptr), EditCut1, EditCopy1,
+                     EditPaste1, EditUndo1, static_cast<QAction*>(nullptr), SearchFind1, SearchReplace1,
+                     static_cast<QAction*>(nullptr), actHelp, actAbout}) {
+    if (a)
+      ToolBar1->addAction(a);
+    else
+      ToolBar1->addSeparator();
+  }
+}
+
+void TMainForm::createPanes() {
+  QFont courier("Courier New");
+  courier.setStyleHint(QFont::TypeWriter);
+  auto memo = [&courier](const char* name) {
+    auto* m = new QPlainTextEdit;
+    m->setObjectName(name);
+    m->setFont(courier);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return m;
+  };
+
+  ListView1 = new QListWidget;
+  ListView1->setObjectName("ListView1");
+  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(ListView1, &QListWidget::itemSelectionChanged, this, &TMainForm::ListView1SelectItem);
+
+  MemoC = memo("MemoC");
+  PageControl1 = new QTabWidget;
+  PageControl1->setObjectName("PageControl1");
+  PageControl1->addTab(MemoC, "C Header");
+
+  MemoPas = memo("MemoPas");
+  MemoPas->installEventFilter(this);
+  PageControl2 = new QTabWidget;
+  PageControl2->setObjectName("PageControl2");
+  PageControl2->addTab(MemoPas, "Pascal conversion");
+
+  Memo1 = new QPlainTextEdit;
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+  Splitter3 = new QSplitter(Qt::Horizontal);
+  Splitter3->setObjectName("Splitter3");
+  Splitter3->addWidget(PageControl1);
+  Splitter3->addWidget(PageControl2);
+  Splitter3->setSizes({320, DesignedWidth - 153 - 320});
+
+  Splitter1 = new QSplitter(Qt::Horizontal);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->addWidget(ListView1);
+  Splitter1->addWidget(Splitter3);
+  Splitter1->setSizes({153, DesignedWidth - 153});
+
+  Splitter2 = new QSplitter(Qt::Vertical);
+  Splitter2->setObjectName("Splitter2");
+  Splitter2->addWidget(Splitter1);
+  Splitter2->addWidget(Memo1);
+  Splitter2->setSizes({DesignedHeight - 56, 56});
+  setCentralWidget(Splitter2);
+
+  StatusLine = new QStatusBar;
+  StatusLine->setObjectName("StatusLine");
+  setStatusBar(StatusLine);
+
+  lastMemo_ = MemoC;
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    for (QPlainTextEdit* m : {MemoC, MemoPas, Memo1})
+      if (now == m) lastMemo_ = m;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TMainForm::readSettings() {
+  lumbrik::Settings s;
+  try {
+    s = lumbrik::LoadSettings(Bytes(SettingsFile), Bytes(QCoreApplication::applicationDirPath() + "/"));
+  } catch (const std::exception& e) {
+    s.OpenDialogPath = Bytes(QCoreApplication::applicationDirPath() + "/");
+    ShowError(QString::fromStdString(e.what()));
+  }
+  OpenDialogPath = FromBytes(s.OpenDialogPath);
+  // Checking Implicit unchecks Explicit; unchecked, both stay unchecked.
+  if (s.Implicit) {
+    mnuImplicit->setChecked(true);
+  } else {
+    mnuImplicit->setChecked(false);
+    mnuExplicit->setChecked(false);
+  }
+  overwrite_ = s.Overwrite;
+  mnuOverwrite->setChecked(overwrite_);
+
+  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
+  if (lumbrik::BoundsUsable(s.Bounds, screen.width(), screen.height())) {
+    move(s.Bounds.Left, s.Bounds.Top);
+    resize(s.Bounds.Width, s.Bounds.Height);
+  }
+}
+
+void TMainForm::writeSettings() {
+  lumbrik::Settings s;
+  s.Bounds = {x(), y(), width(), height()};
+  s.OpenDialogPath = Bytes(OpenDialogPath);
+  s.Implicit = mnuImplicit->isChecked();
+  s.Overwrite = mnuOverwrite->isChecked();
+  const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  lumbrik::SaveSettings(Bytes(SettingsFile), s, normal);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  RunCommand([this] { writeSettings(); });
+  CloseHelp();
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TMainForm::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    ShowError(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+bool TMainForm::ExplicitStyle() const { return !mnuImplicit->isChecked(); }
+
+void TMainForm::mnuImplicitClick() { mnuImplicit->setChecked(true); }
+
+void TMainForm::mnuExplicitClick() { mnuExplicit->setChecked(true); }
+
+void TMainForm::FileOpen() {
+  RunCommand([this] {
+    loadingList_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{loadingList_};
+    lumbrik::FileOpen(*this, engine_, ExplicitStyle());
+    // The panes show the first file: so does the list, and Save has it.
+    if (ListView1->count() > 0) ListView1->setCurrentRow(0);
+  });
+}
+
+QString TMainForm::ItemFile(const QListWidgetItem* item) { return item->data(Qt::UserRole).toString(); }
+
+void TMainForm::ClearList() { ListView1->clear(); }
+
+std::vector<std::string> TMainForm::ChooseFiles() {
+  std::vector<std::string> files;
+  for (const QString& f : ChooseHeaders(OpenDialogPath)) files.push_back(Bytes(f));
+  return files;
+}
+
+void TMainForm::AddMessage(const std::string& line) { Memo1->appendPlainText(FromBytes(line)); }
+
+void TMainForm::AddItem(const std::string& caption, const std::string& file) {
+  auto* item = new QListWidgetItem(FromBytes(caption), ListView1);
+  item->setData(Qt::UserRole, FromBytes(file));
+  item->setToolTip(FromBytes(file));
+}
+
+void TMainForm::LoadPanes(const std::string& header, const std::string& unit) {
+  // Both files are read before either pane changes.
+  const std::string c = lumbrik::ReadPaneFile(header);
+  const std::string pas = lumbrik::ReadPaneFile(unit);
+  bool cLatin1 = false;
+  MemoC->setPlainText(PaneText(c, &cLatin1));
+  MemoPas->setPlainText(PaneText(pas, &pasIsLatin1_));
+}
+
+void TMainForm::ListView1SelectItem() {
+  if (loadingList_) return;
+  const QList<QListWidgetItem*> selected = ListView1->selectedItems();
+  if (selected.isEmpty()) return;
+  const std::string file = Bytes(ItemFile(selected.front()));
+  RunCommand([this, &file] { LoadPanes(file, lumbrik::UnitFileFor(file)); });
+}
+
+void TMainForm::SavePascalPane(const QString& file) {
+  const QString text = MemoPas->toPlainText();
+  const QByteArray bytes = pasIsLatin1_ ? text.toLatin1() : text.toUtf8();
+  lumbrik::WriteFileReplacing(Bytes(file), lumbrik::JoinCrLf(lumbrik::SplitLines(bytes.toStdString())));
+}
+
+void TMainForm::FileSave() {
+  if (!pasFocused_) return;
+  const QList<QListWidgetItem*> selected = ListView1->selectedItems();
+  if (selected.isEmpty()) return;
+  RunCommand([this, &selected] {
+    SavePascalPane(FromBytes(lumbrik::UnitFileFor(Bytes(ItemFile(selected.front())))));
+  });
+}
+
+void TMainForm::FileSaveAs() {
+  if (!pasFocused_) return;
+  QString name = ChooseSaveName();
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += ".pas";
+  RunCommand([this, &name] { SavePascalPane(name); });
+}
+
+void TMainForm::FilePrint() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  dialog.exec();
+}
+
+void TMainForm::FilePrintSetup() {
+  QPrinter printer;
+  QPageSetupDialog dialog(&printer, this);
+  dialog.exec();
+}
+
+void TMainForm::FileExit() { close(); }
+
+QPlainTextEdit* TMainForm::FocusedMemo() const { return lastMemo_; }
+
+void TMainForm::EditUndo() { FocusedMemo()->undo(); }
+void TMainForm::EditCut() { FocusedMemo()->cut(); }
+void TMainForm::EditCopy() { FocusedMemo()->copy(); }
+void TMainForm::EditPaste() { FocusedMemo()->paste(); }
+void TMainForm::EditSelectAll() { FocusedMemo()->selectAll(); }
+
+void TMainForm::SearchFind() {
+  FindDialog->Start(FocusedMemo(), FocusedMemo()->textCursor().selectedText(), false);
+}
+
+void TMainForm::SearchFindFirst() {
+  FindDialog->Start(FocusedMemo(), FocusedMemo()->textCursor().selectedText(), true);
+}
+
+void TMainForm::SearchFindNext() {
+  if (lastSearch_.Text.isEmpty()) {
+    SearchFind();
+    return;
+  }
+  if (!FindInPane(FocusedMemo(), lastSearch_))
+    ShowMessage(tr("Search string '%1' not found").arg(lastSearch_.Text));
+}
+
+void TMainForm::SearchReplace() {
+  ReplaceDialog->Start(FocusedMemo(), FocusedMemo()->textCursor().selectedText(), false);
+}
+
+void TMainForm::HelpContents() { ShowHelp(this, HelpFile, QString()); }
+
+void TMainForm::actAboutExecute() {
+  TfrmAbout1 about(nullptr);
+  about.exec();
+}
+
+// ---------------------------------------------------------------------------
+// The Pascal pane's focus
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MemoPas) {
+    if (event->type() == QEvent::FocusIn) {
+      MemoPasEnter();
+    } else if (event->type() == QEvent::FocusOut) {
+      // A menu or another window taking the keyboard for a while does not
+      // leave the pane; only focus going to another control does.
+      const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+      if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) MemoPasExit();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::MemoPasEnter() {
+  pasFocused_ = true;
+  btnSave->setEnabled(true);
+  btnSaveAs->setEnabled(true);
+}
+
+void TMainForm::MemoPasExit() {
+  pasFocused_ = false;
+  btnSave->setEnabled(false);
+  btnSaveAs->setEnabled(false);
+}

@@ -1,0 +1,518 @@
+// GUILumbrik's main window, offscreen: its actions, settings, the Open
+// command with a scripted file chooser and scripted answers, Save, search,
+// Help and About.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "HelpViewer.h"
+#include "LumbTestSupport.h"
+#include "Main.h"
+#include "frmAbout.h"
+
+using namespace lumbrik;
+using namespace lumbrik::test;
+
+namespace {
+
+// One application for the whole program, never destroyed.
+void app() {
+  static int argc = 1;
+  static char name[] = "guilumbrik_window_test";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Runs the event loop until done holds, for two seconds at most.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
+  return done();
+}
+
+// Lines of a settings file as "key=value" strings, CR LF ends checked.
+std::vector<std::string> IniLines(const std::string& file) {
+  const std::string text = ReadBytes(file);
+  EXPECT_EQ(JoinCrLf(SplitLines(text)), text) << "not CR LF";
+  return SplitLines(text);
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override { app(); }
+  void TearDown() override {
+    if (form) form->close();
+    form.reset();
+    CloseHelp();
+  }
+
+  // The window over the settings file ini (absent unless written first),
+  // with every dialog and message box scripted.
+  void Make() {
+    form = std::make_unique<TMainForm>(Q(dir / "GUILumbrik.ini"));
+    form->ChooseHeaders = [this](const QString& start) {
+      startFolders.push_back(start);
+      return chosen;
+    };
+    form->ChooseSaveName = [this] { return saveName; };
+    form->AskOverwrite = [this](const QString& text, const QString& caption) {
+      questions.push_back(caption + ": " + text);
+      return answer;
+    };
+    form->ShowError = [this](const QString& m) { errors.push_back(m); };
+    form->ShowMessage = [this](const QString& m) { messages.push_back(m); };
+    form->Engine().Clock = FixedClock;
+  }
+  void ShowActive() {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  QStringList Items() const {
+    QStringList names;
+    for (int i = 0; i < form->ListView1->count(); ++i) names << form->ListView1->item(i)->text();
+    return names;
+  }
+
+  ScratchDir dir;
+  std::unique_ptr<TMainForm> form;
+  QStringList chosen;
+  QStringList startFolders;
+  QString saveName;
+  OverwriteAnswer answer = OverwriteAnswer::Yes;
+  QStringList questions, errors, messages;
+};
+
+// ---------------------------------------------------------------------------
+// Actions, menus and tool bar
+
+TEST_F(Window, EveryActionsCaptionShortcutHintAndPlace) {
+  Make();
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* key;
+    const char* tip;     // tool tip
+    const char* status;  // long hint in the status line
+  };
+  const Row rows[] = {
+      {"actOpen", "&Open...", "", "Open an existing file to convert", "Open an existing file to convert"},
+      {"actSave", "&Save", "", "Save current file", "Save current file"},
+      {"actSaveAs", "Save &As...", "", "Save current file under a new name", "Save current file under a new name"},
+      {"actPrint", "&Print", "", "Print current file", "Print current file"},
+      {"actPrintSetup", "P&rint Setup...", "", "Change printer setup", "Change printer setup"},
+      {"actExit", "E&xit", "", "Exit this application", "Exit this application"},
+      {"EditUndo1", "&Undo", "Ctrl+Z", "Undo", "Reverts the last action"},
+      {"EditCut1", "Cu&t", "Ctrl+X", "Cut", "Cuts the selection and puts it on the Clipboard"},
+      {"EditCopy1", "&Copy", "Ctrl+C", "Copy", "Copies the selection and puts it on the Clipboard"},
+      {"EditPaste1", "&Paste", "Ctrl+V", "Paste", "Inserts Clipboard contents"},
+      {"EditSelectAll1", "Select &All", "Ctrl+A", "Select All", "Selects the entire document"},
+      {"SearchFind1", "&Find...", "Ctrl+F", "Find", "Finds the specified text"},
+      {"SearchFindFirst1", "F&ind First", "", "Find First", "Finds the first occurance of specified text"},
+      {"SearchFindNext1", "Find &Next", "F3", "Find Next", "Repeats the last find"},
+      {"SearchReplace1", "&Replace", "", "Replace", "Replaces specific text with different text"},
+      {"actHelp", "&Help", "", "Display the help contents screen", "Display the help contents screen"},
+      {"actAbout", "&About...", "", "Show program information", "Show program information"},
+      {"btnSave", "&Save", "", "Save current file", "Save current file"},
+      {"btnSaveAs", "Save &As...", "", "Save current file under a new name", "Save current file under a new name"},
+      {"mnuOverwrite", "Overwrite PAS file", "", "", ""},
+      {"mnuImplicit", "I&mplicit Import Unit", "", "", ""},
+      {"mnuExplicit", "E&xplicit Import Unit", "", "", ""},
+  };
+  for (const Row& r : rows) {
+    auto* a = form->findChild<QAction*>(r.name);
+    ASSERT_NE(a, nullptr) << r.name;
+    EXPECT_EQ(a->text(), r.caption) << r.name;
+    EXPECT_EQ(a->shortcut(), QKeySequence(r.key)) << r.name;
+    if (*r.tip) {
+      EXPECT_EQ(a->toolTip(), r.tip) << r.name;
+    }
+    EXPECT_EQ(a->statusTip(), r.status) << r.name;
+  }
+
+  // Menus in order, "-" a separator.
+  auto names = [](const QList<QAction*>& actions) {
+    QStringList n;
+    for (QAction* a : actions) n << (a->isSeparator() ? QString("-") : a->objectName());
+    return n;
+  };
+  QStringList menus;
+  for (QAction* top : form->menuBar()->actions()) menus << top->text() + ": " + names(top->menu()->actions()).join(" ");
+  EXPECT_EQ(menus, (QStringList{"&File: actOpen actSave actSaveAs - actPrint actPrintSetup - actExit",
+                                "&Edit: EditUndo1 - EditCut1 EditCopy1 EditPaste1 - EditSelectAll1",
+                                "Search: SearchFind1 SearchFindFirst1 SearchFindNext1 - SearchReplace1",
+                                "Options: mnuOverwrite - mnuImplicit mnuExplicit", "&Help: actHelp - actAbout"}));
+  EXPECT_EQ(names(form->ToolBar1->actions()).join(" "),
+            "actOpen btnSave btnSaveAs - actPrint actPrintSetup - actExit - EditCut1 EditCopy1 EditPaste1 EditUndo1 - "
+            "SearchFind1 SearchReplace1 - actHelp actAbout");
+
+  EXPECT_EQ(form->windowTitle(), "GUI Lumbrik Utility");
+  EXPECT_EQ(form->PageControl1->tabText(0), "C Header");
+  EXPECT_TRUE(form->Memo1->isReadOnly());
+  EXPECT_FALSE(form->MemoC->isReadOnly());
+  EXPECT_FALSE(form->MemoPas->isReadOnly());
+}
+
+// The long hint of the action under the mouse shows in the status line.
+TEST_F(Window, HintsShowInTheStatusLine) {
+  Make();
+  ShowActive();
+  QWidget* button = form->ToolBar1->widgetForAction(form->EditCut1);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseMove(button);
+  EXPECT_TRUE(WaitFor([&] { return form->StatusLine->currentMessage() == "Cuts the selection and puts it on the Clipboard"; }));
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+TEST_F(Window, DefaultsWhenTheSettingsFileIsAbsent) {
+  Make();
+  EXPECT_EQ(form->pos(), QPoint(101, 186));
+  EXPECT_EQ(form->size(), QSize(929, 569));
+  EXPECT_TRUE(form->mnuImplicit->isChecked());
+  EXPECT_FALSE(form->mnuExplicit->isChecked());
+  EXPECT_TRUE(form->mnuOverwrite->isChecked());
+  EXPECT_FALSE(form->ExplicitStyle());
+  EXPECT_EQ(form->OpenDialogPath, QCoreApplication::applicationDirPath() + "/");
+}
+
+TEST_F(Window, SettingsRoundTripThroughTheWindow) {
+  WriteBytes(dir / "GUILumbrik.ini",
+             "[Options]\r\nBounds.Left=50\r\nBounds.Top=60\r\nBounds.Width=700\r\nBounds.Height=500\r\n"
+             "OpenDialog.path=/inc/\r\nImplicit=1\r\nOverwrite=0\r\n");
+  Make();
+  EXPECT_EQ(form->pos(), QPoint(50, 60));
+  EXPECT_EQ(form->size(), QSize(700, 500));
+  EXPECT_EQ(form->OpenDialogPath, "/inc/");
+  EXPECT_TRUE(form->mnuImplicit->isChecked());
+  EXPECT_FALSE(form->mnuOverwrite->isChecked());
+  // Clicking the Overwrite item changes nothing; Explicit takes over from Implicit.
+  form->mnuOverwrite->trigger();
+  EXPECT_FALSE(form->mnuOverwrite->isChecked());
+  form->mnuExplicit->trigger();
+  EXPECT_FALSE(form->mnuImplicit->isChecked());
+  EXPECT_TRUE(form->mnuExplicit->isChecked());
+  form->mnuExplicit->trigger();
+  EXPECT_TRUE(form->mnuExplicit->isChecked());
+  form->show();
+  form->move(70, 80);
+  form->resize(640, 480);
+  form->close();
+  EXPECT_EQ(IniLines(dir / "GUILumbrik.ini"),
+            (std::vector<std::string>{"[Options]", "Bounds.Left=70", "Bounds.Top=80", "Bounds.Width=640",
+                                      "Bounds.Height=480", "OpenDialog.path=/inc/", "Implicit=0", "Overwrite=0"}));
+}
+
+TEST_F(Window, UnusableBoundsAreIgnored) {
+  app();
+  const int screenWidth = QGuiApplication::primaryScreen()->size().width();
+  for (const std::string& bounds : {std::string("Bounds.Left=10\nBounds.Top=10\nBounds.Width=0\nBounds.Height=300\n"),
+                                    "Bounds.Left=" + std::to_string(screenWidth) +
+                                        "\nBounds.Top=10\nBounds.Width=300\nBounds.Height=300\n"}) {
+    WriteBytes(dir / "GUILumbrik.ini", "[Options]\n" + bounds);
+    Make();
+    EXPECT_EQ(form->pos(), QPoint(101, 186)) << bounds;
+    EXPECT_EQ(form->size(), QSize(929, 569)) << bounds;
+    form.reset();
+  }
+}
+
+TEST_F(Window, ClosingWhileMaximisedKeepsTheLastNormalBounds) {
+  WriteBytes(dir / "GUILumbrik.ini", "[Options]\nBounds.Left=20\nBounds.Top=30\nBounds.Width=400\nBounds.Height=300\n");
+  Make();
+  form->showMaximized();
+  ASSERT_TRUE(WaitFor([&] { return form->isMaximized(); }));
+  form->close();
+  const auto lines = IniLines(dir / "GUILumbrik.ini");
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{"[Options]", "Bounds.Left=20", "Bounds.Top=30", "Bounds.Width=400",
+                                      "Bounds.Height=300"}));
+  EXPECT_EQ(lines.size(), 8u);
+}
+
+TEST_F(Window, ImplicitStoredAsZeroStartsWithNeitherCheckedAndConvertsExplicitly) {
+  WriteBytes(dir / "GUILumbrik.ini", "[Options]\nImplicit=0\n");
+  WriteBytes(dir / "api.h", "int f(int a);\n");
+  Make();
+  EXPECT_FALSE(form->mnuImplicit->isChecked());
+  EXPECT_FALSE(form->mnuExplicit->isChecked());
+  EXPECT_TRUE(form->ExplicitStyle());
+  chosen = {Q(dir / "api.h")};
+  form->actOpen->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_NE(ReadBytes(dir / "API.PAS").find("procedure LoadDLL;"), std::string::npos);
+  form->close();
+  const auto lines = IniLines(dir / "GUILumbrik.ini");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Implicit=0"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Implicit=1"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Open
+
+TEST_F(Window, OpenConvertsThreeHeadersAndShowsTheFirst) {
+  for (const char* name : {"one.h", "two.h", "three.h"}) WriteBytes(dir / name, std::string("int ") + name[0] + "(int a);\n");
+  WriteBytes(dir / "GUILumbrik.ini", "[Options]\nOpenDialog.path=" + dir.Path() + "\n");
+  Make();
+  chosen = {Q(dir / "one.h"), Q(dir / "two.h"), Q(dir / "three.h")};
+  form->actOpen->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(startFolders, QStringList{Q(dir.Path())});
+  EXPECT_EQ(Items(), (QStringList{"one.h", "two.h", "three.h"}));
+  EXPECT_EQ(TMainForm::ItemFile(form->ListView1->item(2)), Q(dir / "three.h"));
+  EXPECT_EQ(form->MemoC->toPlainText(), "int o(int a);");
+  EXPECT_EQ(form->MemoPas->toPlainText().toStdString() + "\r\n", [&] {
+    std::string unit = ReadBytes(dir / "ONE.PAS");
+    std::string lf;
+    for (char c : unit) if (c != '\r') lf += c;
+    return lf.substr(0, lf.size() - 1) + "\r\n";
+  }());
+  EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(questions.isEmpty());
+
+  // Selecting another item shows its header and unit.
+  form->ListView1->setCurrentRow(2);
+  EXPECT_EQ(form->MemoC->toPlainText(), "int t(int a);");
+  EXPECT_TRUE(form->MemoPas->toPlainText().startsWith("unit THREE;\n"));
+}
+
+TEST_F(Window, ResultsOneAndTwoGiveMessageLinesThatAccumulate) {
+  WriteBytes(dir / "kept.h", "int f(int a);\n");
+  WriteBytes(dir / "kept.pas", "hand-made\r\n");
+  WriteBytes(dir / "lone.pas", "no header\r\n");
+  Make();
+  answer = OverwriteAnswer::No;
+  chosen = {Q(dir / "kept.h"), Q(dir / "lone.pas")};
+  form->actOpen->trigger();
+  chosen = {Q(dir / "lone.pas")};
+  form->actOpen->trigger();
+  EXPECT_EQ(form->Memo1->toPlainText(),
+            Q("Error: output file for " + dir / "kept.h" + " already exists!\n" + "Error: could not open " +
+              dir / "lone.pas" + " header file!\n" + "Error: could not open " + dir / "lone.pas" + " header file!"));
+  EXPECT_EQ(questions, QStringList{"Overwrite PAS file?: Do you wish to overwrite the existing PAS file?"});
+  EXPECT_EQ(Items(), QStringList{"lone.pas"});
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_EQ(ReadBytes(dir / "kept.pas"), "hand-made\r\n");
+  EXPECT_EQ(form->MemoC->toPlainText(), "no header");
+}
+
+TEST_F(Window, AnEngineExceptionEndsTheBatchWithOneMessageBox) {
+  for (const char* name : {"a.h", "b.h", "c.h"}) WriteBytes(dir / name, "int f(int a);\n");
+  std::filesystem::create_directory(dir / "B.~PA");  // in the way of b.h's working file
+  Make();
+  form->show();
+  form->MemoC->setPlainText("before");
+  form->MemoPas->setPlainText("before too");
+  chosen = {Q(dir / "a.h"), Q(dir / "b.h"), Q(dir / "c.h")};
+  form->actOpen->trigger();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors.front().contains(Q(dir / "B.~PA"))) << errors.front().toStdString();
+  EXPECT_EQ(Items(), QStringList{"a.h"});
+  EXPECT_EQ(form->MemoC->toPlainText(), "before");
+  EXPECT_EQ(form->MemoPas->toPlainText(), "before too");
+  EXPECT_FALSE(Exists(dir / "C.PAS"));
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Window, CancellingEmptiesTheListAndLeavesThePanes) {
+  WriteBytes(dir / "a.h", "int f(int a);\n");
+  Make();
+  chosen = {Q(dir / "a.h")};
+  form->actOpen->trigger();
+  ASSERT_EQ(Items(), QStringList{"a.h"});
+  form->Memo1->appendPlainText("a line");
+  const QString c = form->MemoC->toPlainText(), pas = form->MemoPas->toPlainText();
+  chosen.clear();
+  form->actOpen->trigger();
+  EXPECT_TRUE(Items().isEmpty());
+  EXPECT_EQ(form->MemoC->toPlainText(), c);
+  EXPECT_EQ(form->MemoPas->toPlainText(), pas);
+  EXPECT_EQ(form->Memo1->toPlainText(), "a line");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Save
+
+TEST_F(Window, SaveOnlyWithTheFocusInThePascalPaneWritingCrLf) {
+  WriteBytes(dir / "api.h", "int f(int a);\n");
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "api.h")};
+  form->actOpen->trigger();
+  const std::string converted = ReadBytes(dir / "API.PAS");
+  form->MemoPas->setPlainText("unit API;\nedited\n\nend.");
+
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return form->MemoC->hasFocus(); }));
+  EXPECT_FALSE(form->btnSave->isEnabled());
+  EXPECT_FALSE(form->btnSaveAs->isEnabled());
+  EXPECT_TRUE(form->actSave->isEnabled());
+  form->actSave->trigger();
+  saveName = Q(dir / "other");
+  form->actSaveAs->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), converted);
+  EXPECT_FALSE(Exists(dir / "other.pas"));
+
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return form->MemoPas->hasFocus(); }));
+  EXPECT_TRUE(form->btnSave->isEnabled());
+  EXPECT_TRUE(form->btnSaveAs->isEnabled());
+  form->btnSave->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), "unit API;\r\nedited\r\n\r\nend.\r\n");
+  form->actSaveAs->trigger();  // a name without extension gets ".pas"
+  EXPECT_EQ(ReadBytes(dir / "other.pas"), "unit API;\r\nedited\r\n\r\nend.\r\n");
+
+  // With no item selected Save does nothing.
+  form->ListView1->clearSelection();
+  form->MemoPas->setPlainText("again");
+  form->actSave->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), "unit API;\r\nedited\r\n\r\nend.\r\n");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A unit that is not UTF-8 is saved with the same bytes it was read with.
+TEST_F(Window, SaveKeepsBytesThatAreNotUtf8) {
+  WriteBytes(dir / "api.h", "int f(int a);\n");
+  WriteBytes(dir / "API.PAS", "{ caf\xe9 }\r\nend.\r\n");
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "api.h")};
+  answer = OverwriteAnswer::No;
+  form->actOpen->trigger();
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return form->MemoPas->hasFocus(); }));
+  form->actSave->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), "{ caf\xe9 }\r\nend.\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Search
+
+TEST_F(Window, FindFindNextFindFirstAndReplaceWorkOnTheFocusedPane) {
+  Make();
+  ShowActive();
+  form->MemoPas->setPlainText("alpha beta\nbeta Beta\n");
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return form->MemoPas->hasFocus(); }));
+
+  form->SearchFind1->trigger();
+  ASSERT_TRUE(form->FindDialog->isVisible());
+  EXPECT_EQ(form->FindDialog->Pane(), form->MemoPas);
+  form->FindDialog->FindEdit->setText("beta");
+  form->FindDialog->FindNextButton->click();
+  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 6);
+  form->SearchFindNext1->trigger();  // F3: the last search again
+  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 11);
+  form->SearchFindNext1->trigger();  // "Beta" is found without matching case
+  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 16);
+  form->SearchFindNext1->trigger();
+  EXPECT_EQ(messages, QStringList{"Search string 'beta' not found"});
+  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 16);
+
+  form->SearchFindFirst1->trigger();  // from the start of the text
+  form->FindDialog->FindNextButton->click();
+  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 6);
+  form->FindDialog->close();
+
+  form->SearchReplace1->trigger();
+  ASSERT_TRUE(form->ReplaceDialog->isVisible());
+  form->ReplaceDialog->FindEdit->setText("beta");
+  form->ReplaceDialog->ReplaceEdit->setText("gamma");
+  form->ReplaceDialog->MatchCase->setChecked(true);
+  form->ReplaceDialog->ReplaceAllButton->click();
+  EXPECT_EQ(form->MemoPas->toPlainText(), "alpha gamma\ngamma Beta\n");
+  form->EditUndo1->trigger();  // one step undoes them all
+  EXPECT_EQ(form->MemoPas->toPlainText(), "alpha beta\nbeta Beta\n");
+}
+
+// ---------------------------------------------------------------------------
+// Print, Help and About
+
+TEST_F(Window, PrintAndPrintSetupShowTheirDialogs) {
+  Make();
+  for (QAction* a : {form->actPrint, form->actPrintSetup}) {
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        shown = dialog->metaObject()->className();
+        qobject_cast<QDialog*>(dialog)->reject();
+      }
+    });
+    a->trigger();
+    EXPECT_EQ(shown, a == form->actPrint ? "QPrintDialog" : "QPageSetupDialog") << a->objectName().toStdString();
+  }
+}
+
+TEST_F(Window, HelpOpensAtItsContentsAndClosesWithTheWindow) {
+  Make();
+  form->HelpFile = GUILUMBRIK_HELP;
+  form->actHelp->trigger();
+  HelpViewer* help = CurrentHelp();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->Browser()->source().fragment().isEmpty());
+  EXPECT_TRUE(help->Browser()->toPlainText().contains("Contents"));
+  form->close();
+  EXPECT_EQ(CurrentHelp(), nullptr);
+}
+
+TEST_F(Window, AMissingHelpFileGivesAMessageNamingIt) {
+  Make();
+  form->HelpFile = Q(dir / "GUILumbrik.html");
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  form->actHelp->trigger();
+  EXPECT_TRUE(shown.contains(Q(dir / "GUILumbrik.html"))) << shown.toStdString();
+  EXPECT_EQ(CurrentHelp(), nullptr);
+}
+
+TEST_F(Window, AboutShowsModallyAndOkClosesIt) {
+  Make();
+  QString title;
+  QSize size;
+  QString version;
+  QTimer::singleShot(0, [&] {
+    if (auto* about = qobject_cast<TfrmAbout1*>(QApplication::activeModalWidget())) {
+      title = about->windowTitle();
+      size = about->size();
+      version = about->Version->text();
+      about->OKButton->click();
+    }
+  });
+  form->actAbout->trigger();
+  EXPECT_EQ(title, "About me...");
+  EXPECT_EQ(size, QSize(469, 379));
+  EXPECT_EQ(version, "GUI Version");
+}
+
+}  // namespace
