@@ -44,9 +44,11 @@ class RoadView : public TranslateView {
   std::string CText() override { return cText; }
   int CLineCount() override { return 1; }
   void SetProgress(int) override {}
-  // Runs at every reduction, while the parser knows which one it is.
+  // Runs at every reduction (and once before the parse), while the parser
+  // knows which production it reduces.
   void ProcessMessages() override {
-    if (RoadWatch* watch = CurrentRoadWatch(); watch && CurrentParser)
+    RoadWatch* watch = CurrentRoadWatch();
+    if (watch && CurrentParser && CurrentParser->ActionKind() == KsYaccAction::Reduce)
       watch->Reduced(CurrentParser->ProductionNumber());
   }
   std::vector<UserTypeRow> UserTypeRows() override { return rows; }

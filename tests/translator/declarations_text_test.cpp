@@ -22,6 +22,7 @@ const TextCase kDeclarations[] = {
     {"ConstPointer", "const int *p;", "p^:{CONST} Integer;" NL},
     {"VolatileIsConst", "volatile int y;", "y:{CONST} Integer;" NL},
     {"QualifierAfterType", "int const volatile q;", "q:Integer {CONST} {CONST};" NL},
+    {"TwoQualifiers", "const volatile x;", "x:{CONST} {CONST};" NL ";" NL},
     // Later declarators of a list come first.
     {"ListReversed", "int x, y, z;", "z,y,x:Integer;" NL},
     // Storage classes: ":" without a test, even after an array part.
@@ -29,6 +30,7 @@ const TextCase kDeclarations[] = {
     {"StorageClasses", "extern int e; auto int a; register int r;",
      "e:{EXTERN} Integer;" NL "a:{AUTO} Integer;" NL "r:{REGISTER} Integer;" NL},
     {"StorageAfterType", "int static const s;", "s:Integer {STATIC} {CONST};" NL},
+    {"TypeWordsAfterStorage", "static unsigned int u;", "u:{STATIC} {UNSIGNED} Integer;" NL},
     {"StaticArray", "static int a[3];", "a: array [0..3-1] of :{STATIC} Integer;" NL},
     {"PlainArray", "int a[3];", "a: array [0..3-1] of Integer;" NL},
     {"Typedef", "typedef int T;", "T:{TYPEDEF} Integer;" NL},
@@ -66,6 +68,7 @@ const TextCase kRecords[] = {
     {"StoredRecordWithQualifiers", "static const struct s { int a; } const static v;",
      "{STATIC} {CONST} s: Record = " NL "a:Integer;" NL "end {CONST} {STATIC};" NL},
     {"RecordThenStorageClass", "struct s static ss;", "ss:s:Record {STATIC};" NL},
+    {"RecordThenQualifier", "struct s const c;", "c:s:Record {CONST};" NL},
     {"StaticStructDeclaredOnly", "static struct s3;", "{STATIC} s3:Record;" NL},
     // An untyped member has no terminator.
     {"UntypedMember", "struct s { const x; int y; };",
@@ -93,12 +96,23 @@ const TextCase kParameters[] = {
     // With a storage class: type, blank, declarator; an abstract one is dropped.
     {"RegisterNamed", "int f(register int x);", "f({REGISTER} Integer x):Integer;" NL},
     {"RegisterAbstract", "int f(register int *);", "f({REGISTER} Integer):Integer;" NL},
+    {"RegisterTypeOnly", "int f(register int);", "f({REGISTER} Integer):Integer;" NL},
     {"StorageClassOnly", "int f(register, register p, register *);",
      "f({REGISTER};{REGISTER} p;{REGISTER} ^):Integer;" NL},
     {"QualifierOnly", "int f(const, const *, const c);",
      "f({CONST};^:{CONST};c:{CONST})Integer;" NL},
     {"AbstractParameter", "int f(int *);", "f(^:Integer)Integer;" NL},
     {"OldStyleParameterless", "int f();", "f():Integer;" NL},
+};
+
+// Type names of casts and sizeof: type and abstract declarator joined.
+const TextCase kTypeNames[] = {
+    {"SizeofType", "int a = sizeof(int);", "a:Integer;" NL NOTE "a:=sizeof(Integer);" NL},
+    {"SizeofPointerType", "int b = sizeof(int *);", "b:Integer;" NL NOTE "b:=sizeof(Integer^);" NL},
+    {"SizeofQualifier", "int c = sizeof(const);", "c:Integer;" NL NOTE "c:=sizeof({CONST});" NL},
+    {"SizeofQualifiedPointer", "int d = sizeof(const *);",
+     "d:Integer;" NL NOTE "d:=sizeof({CONST}^);" NL},
+    {"Cast", "int e = (char)x;", "e:Integer;" NL NOTE "e:=Char(x);" NL},
 };
 
 // User types: the placeholder back to entry n's Pascal name; a placeholder
@@ -121,6 +135,7 @@ TEST_P(DeclarationText, GivesItsPascalText) { CheckTextCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationText, testing::ValuesIn(kDeclarations), TextCaseName);
 INSTANTIATE_TEST_SUITE_P(Records, DeclarationText, testing::ValuesIn(kRecords), TextCaseName);
 INSTANTIATE_TEST_SUITE_P(Parameters, DeclarationText, testing::ValuesIn(kParameters), TextCaseName);
+INSTANTIATE_TEST_SUITE_P(TypeNames, DeclarationText, testing::ValuesIn(kTypeNames), TextCaseName);
 INSTANTIATE_TEST_SUITE_P(UserTypes, DeclarationText, testing::ValuesIn(kUserTypes), TextCaseName);
 
 }  // namespace
