@@ -1,9 +1,11 @@
 // The Pascal text of declarations, specifiers, struct, union and enum
 // bodies, members, parameters, initializers and user types, each case a
 // whole C text translated with "Piece of code" off.
-#include "text_cases.h"
+#include "declaration_cases.h"
 
 namespace {
+
+using namespace declcases;
 
 #define NL "\r\n"
 #define NOTE "{ATTENTION!!! must be moved to body text}" NL

@@ -1,9 +1,11 @@
 // The Pascal text of pointer, array, function and abstract declarators: in
 // whole declarations, and alone for the old-style declarators of function
 // definitions.
-#include "text_cases.h"
+#include "declaration_cases.h"
 
 namespace {
+
+using namespace declcases;
 
 #define NL "\r\n"
 

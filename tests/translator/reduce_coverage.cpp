@@ -12,9 +12,11 @@
 #include <set>
 #include <sstream>
 
-#include "text_cases.h"
+#include "declaration_cases.h"
 
 namespace {
+
+using namespace declcases;
 
 // Productions that only the typedef-name token reaches; the scanner never
 // delivers it. Production 0 is the accept rule, never reduced.

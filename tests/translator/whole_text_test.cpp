@@ -7,9 +7,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "text_cases.h"
+#include "declaration_cases.h"
 
 namespace {
+
+using namespace declcases;
 
 // Every construct, the rarer forms included.
 const char* const kEveryConstruct =

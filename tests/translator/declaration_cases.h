@@ -25,6 +25,10 @@
 #include "KsYaccU.h"
 #include "c_road.h"
 
+// Everything here is in its own namespace: the tests of other construct
+// families have helpers of the same kind.
+namespace declcases {
+
 struct TextCase {
   std::string name;  // the case's part of the test name: letters, digits, _
   std::string c;
@@ -128,3 +132,5 @@ inline void CheckTextCase(const TextCase& c) {
   if (NeedsOtherFamilies(joined)) GTEST_SKIP() << "needs the expression and statement actions";
   EXPECT_PASCAL(c.pascal, joined);
 }
+
+}  // namespace declcases
