@@ -44,6 +44,15 @@ void AddInitializerNote(std::string& text, const std::string& declarator,
   text += CRLF;
 }
 
+// $item "," $list: the later item in front of the list so far. The list's
+// own buffer is taken over and grows in place; its bytes still move once per
+// item, a cost that stays within one declaration's list.
+std::string InFront(Phrase& p, int32_t item, int32_t list) {
+  std::string text = std::move(p[list]);
+  text.insert(0, p[item] + ',');
+  return text;
+}
+
 // text ";" CR LF
 std::string EndLine(std::string text) {
   text += ';';
@@ -80,10 +89,7 @@ std::string P96(Phrase& p) { return P95(p); }
 // untyped-declaration-list -> untyped-declaration-list "," named-declarator initializer-opt
 // The later declarator stands in front of the list so far.
 std::string P97(Phrase& p) {
-  std::string text = p[2];
-  text += ',';
-  text += p[0];
-  text = EndLine(std::move(text));
+  std::string text = EndLine(InFront(p, 2, 0));
   AddInitializerNote(text, p[2], p[3]);
   return text;
 }
@@ -114,9 +120,7 @@ std::string P99(Phrase& p) {
 // The later declarator goes in front of the whole list so far; its note
 // goes after the notes of the earlier ones.
 std::string P100(Phrase& p) {
-  std::string text = p[2];
-  text += ',';
-  text += p[0];
+  std::string text = InFront(p, 2, 0);
   AddInitializerNote(text, p[2], p[3]);
   return text;
 }
@@ -244,19 +248,13 @@ std::string P160(Phrase& p) { return EndLine(std::move(p[0])); }
 std::string P161(Phrase& p) { return Child0(p); }
 // untyped-member-list -> type-qualifier-list untyped-member
 std::string P162(Phrase& p) { return Typed(p, 1, 0); }
-// later members of one list stand in front
-std::string LaterFirst(Phrase& p) {
-  std::string text = std::move(p[2]);
-  text += ',';
-  text += p[0];
-  return text;
-}
 // untyped-member-list -> untyped-member-list "," untyped-member
-std::string P163(Phrase& p) { return LaterFirst(p); }
+// As in declarations, a later member of one list stands in front.
+std::string P163(Phrase& p) { return InFront(p, 2, 0); }
 // typed-member-list -> plain-type-specifier typed-member
 std::string P164(Phrase& p) { return Typed(p, 1, 0); }
 // typed-member-list -> typed-member-list "," typed-member
-std::string P165(Phrase& p) { return LaterFirst(p); }
+std::string P165(Phrase& p) { return InFront(p, 2, 0); }
 std::string Concat01(Phrase& p) {
   std::string text = std::move(p[0]);
   text += p[1];
@@ -287,10 +285,10 @@ std::string P176(Phrase& p) { return Concat01(p); }
 // enumerator-list -> enumerator-list "," tag-name enumerator-value-opt
 // The later enumerator stands in front.
 std::string P177(Phrase& p) {
-  std::string text = std::move(p[2]);
-  text += p[3];
-  text += ',';
-  text += p[0];
+  std::string item = std::move(p[2]);
+  item += p[3];
+  std::string text = std::move(p[0]);
+  text.insert(0, item + ',');
   return text;
 }
 // enumerator-value-opt -> (empty) | "=" constant-expression
