@@ -79,6 +79,8 @@ const TextCase kRecords[] = {
      "v:Record = " NL "d: array [0..4-1] of :Char;" NL "end" NL ";" NL},
     {"MemberListReversed", "struct s { int a, b; };",
      "s: Record = " NL "b,a:Integer;" NL "end;" NL},
+    {"UntypedMemberList", "struct s { const a, *b; };",
+     "s: Record = " NL "b^,a:{CONST}end;" NL},
     {"BitFields", "struct s { int a : 3; int : 2; };",
      "s: Record = " NL "a{ Bit Field 3}:Integer;" NL "{ Bit Field 2}:Integer;" NL "end;" NL},
     {"UntypedMembersAndBitFields", "const struct t { const a : 2, *b; const : 3; } w;",
