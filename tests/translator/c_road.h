@@ -6,12 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CReduce.h"
 #include "translate.h"
+
+// What an instrumented run of the tests watches: every production reduced on
+// the road and every Pascal text it gave. None outside such a run.
+class RoadWatch {
+ public:
+  virtual ~RoadWatch() = default;
+  virtual void Reduced(int32_t production) = 0;
+  virtual void Translated(const std::string& pascal) = 0;
+};
+inline RoadWatch*& CurrentRoadWatch() {
+  static RoadWatch* watch = nullptr;
+  return watch;
+}
 
 struct RoadResult {
   std::string pascal;   // what the Pascal pane receives
@@ -30,7 +44,13 @@ class RoadView : public TranslateView {
   std::string CText() override { return cText; }
   int CLineCount() override { return 1; }
   void SetProgress(int) override {}
-  void ProcessMessages() override {}
+  // Runs at every reduction (and once before the parse), while the parser
+  // knows which production it reduces.
+  void ProcessMessages() override {
+    RoadWatch* watch = CurrentRoadWatch();
+    if (watch && CurrentParser && CurrentParser->ActionKind() == KsYaccAction::Reduce)
+      watch->Reduced(CurrentParser->ProductionNumber());
+  }
   std::vector<UserTypeRow> UserTypeRows() override { return rows; }
   bool PieceOfCode() override { return piece; }
   void ResetCLineColours() override {}
@@ -54,6 +74,7 @@ inline RoadResult TranslateC(const std::string& c, bool piece = false,
   view.rows = userTypes;
   PascalText.clear();
   TranslateProc(view);
+  if (RoadWatch* watch = CurrentRoadWatch()) watch->Translated(view.result.pascal);
   return view.result;
 }
 

@@ -3,8 +3,10 @@
 // generated from tiny_tokens.tok at build time, the parser table is written
 // here. Its grammar is a sequence of items:
 //   241 TU -> X   242 TU -> TU X   141 X -> USER_TYPE
-//   300 X -> IDENTIFIER   301 X -> '(' | ')' | '{' | '}'
-// so a ';' is a syntax error wherever it stands.
+//   280 X -> IDENTIFIER   281 X -> '(' | ')' | '{' | '}'
+// so a ';' is a syntax error wherever it stands. 280 and 281 have no action
+// (in the C grammar only the typedef-name token reaches them), so their
+// items show as their default texts.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,8 +34,8 @@ std::vector<uint8_t> TinyParserTable() {
   t.productions[141] = {1, kX};
   t.productions[241] = {1, kTU};
   t.productions[242] = {2, kTU};
-  t.productions[300] = {1, kX};
-  t.productions[301] = {1, kX};
+  t.productions[280] = {1, kX};
+  t.productions[281] = {1, kX};
 
   const int32_t lookaheads[] = {-1, 112, 53, 68, 69, 70, 71};
   auto shifts = [] {
@@ -50,8 +52,8 @@ std::vector<uint8_t> TinyParserTable() {
   t.rows[0].actions = shifts();
   t.rows[0].gotos = {{kTU, 4}, {kX, 5}};
   t.rows[1] = reduceRow(141);
-  t.rows[2] = reduceRow(300);
-  t.rows[3] = reduceRow(301);
+  t.rows[2] = reduceRow(280);
+  t.rows[3] = reduceRow(281);
   t.rows[4].actions = shifts();
   t.rows[4].actions.insert(t.rows[4].actions.begin(), {-1, YaccActionKind::Accept, 0});
   t.rows[4].gotos = {{kX, 6}};
@@ -206,7 +208,7 @@ TEST_F(TranslateRoad, PieceOfCodeWrapsTheTextAndDropsTheWrappersLines) {
   view.rows = {{"A", "L1\r\nL2\r\nL3\r\nL4"}};
   view.piece = true;
   TranslateProc(view);
-  EXPECT_EQ(PascalText, "{300}{300}{301}{301}{301}L1\r\nL2\r\nL3\r\nL4{301}");
+  EXPECT_EQ(PascalText, "{280}{280}{281}{281}{281}L1\r\nL2\r\nL3\r\nL4{281}");
   EXPECT_EQ(view.events.back(), "Pascal L3\r\n");
   EXPECT_EQ(view.events.at(4), "Status Sucess !!!");
 }
@@ -237,10 +239,10 @@ TEST_F(TranslateRoad, EveryCarriageReturnIsDropped) {
   lf.cText = "x\ny\n";
   lone.cText = "x\ry\r\n";
   for (RecordingView* v : {&crlf, &lf, &lone}) TranslateProc(*v);
-  EXPECT_EQ(crlf.events.back(), "Pascal {300}{300}");
+  EXPECT_EQ(crlf.events.back(), "Pascal {280}{280}");
   EXPECT_EQ(lf.events, crlf.events);
   // A CR alone ends no line for the scanner: x and y make one word.
-  EXPECT_EQ(lone.events.back(), "Pascal {300}");
+  EXPECT_EQ(lone.events.back(), "Pascal {280}");
 
   // A CR inside a line would otherwise be a character the scanner refuses.
   RecordingView errorLine;
@@ -317,7 +319,7 @@ TEST_F(TranslateRoad, TablesThatFailToBuildAreBuiltOnTheNextTranslate) {
 
   UseTables(TinyScannerTable(), TinyLLR());
   TranslateProc(view);
-  EXPECT_EQ(view.events.back(), "Pascal {300}");
+  EXPECT_EQ(view.events.back(), "Pascal {280}");
   ASSERT_TRUE(YaccTable);
   const KsYaccTable* yaccTable = YaccTable.get();
   EXPECT_EQ(LexTable.get(), lexTable);
@@ -327,7 +329,7 @@ TEST_F(TranslateRoad, TablesThatFailToBuildAreBuiltOnTheNextTranslate) {
   RecordingView again;
   again.cText = "y\r\n";
   TranslateProc(again);
-  EXPECT_EQ(again.events.back(), "Pascal {300}");
+  EXPECT_EQ(again.events.back(), "Pascal {280}");
   EXPECT_EQ(LexTable.get(), lexTable);
   EXPECT_EQ(YaccTable.get(), yaccTable);
 }
