@@ -36,6 +36,10 @@ void DrawPage(QPainter& p, QRectF r) {
   p.setBrush(Qt::white);
   p.setPen(QPen(QColor(70, 70, 70), 1));
   p.drawPath(page);
+  // Lines of text on it.
+  p.setPen(QPen(QColor(60, 110, 200), 1));
+  for (qreal y = r.top() + 3; y < r.bottom() - 1; y += 2.5)
+    p.drawLine(QPointF(r.left() + 1.5, y), QPointF(r.right() - 2, y));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ QString DroppedFile(const QMimeData* data) {
 TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
   setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateGutter);
 }
 
