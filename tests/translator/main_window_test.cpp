@@ -416,6 +416,18 @@ void OnModal(std::function<void(QWidget*)> act) {
   timer->start();
 }
 
+// Drops a file on a pane. Drops reach a pane through its viewport, as they
+// do from the desktop.
+void DropFile(TSyntaxMemo* pane, const QString& file) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(file)});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(pane->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(pane->viewport(), &event);
+}
+
 // The main window with a scripted file chooser and a folder of its own.
 class Commands : public MainWindow {
  protected:
@@ -506,23 +518,56 @@ TEST_F(Commands, FilesKeepTheirBytesAndBadOnesGiveAMessage) {
 TEST_F(Commands, ADroppedFileLoadsAsOpenDoes) {
   WriteAll(Path("drop.c"), "int d;\r\n");
   WriteAll(Path("drop.pas"), "d: Integer;\r\n");
-  // Drops reach a pane through its viewport, as they do from the desktop.
-  auto drop = [](TSyntaxMemo* pane, const QString& file) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(pane->viewport(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(pane->viewport(), &event);
-  };
-  drop(form->Cmemo, Path("drop.c"));
-  drop(form->PascalMemo, Path("drop.pas"));
+  DropFile(form->Cmemo, Path("drop.c"));
+  DropFile(form->PascalMemo, Path("drop.pas"));
   EXPECT_EQ(form->Cmemo->text(), "int d;\r\n");
   EXPECT_EQ(form->PascalMemo->text(), "d: Integer;\r\n");
-  drop(form->Cmemo, Path("none.c"));
+  DropFile(form->Cmemo, Path("none.c"));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "File '" + Path("none.c") + "' cannot be opened for reading");
+}
+
+TEST_F(Commands, CommandsThatChangeTheCPaneWaitForTheParse) {
+  WriteAll(Path("other.c"), "int other;\r\n");
+  answers = {Path("other.c")};
+  std::string c;
+  for (int i = 0; i < 200; ++i) c += "int v" + std::to_string(i) + ";\r\n";
+  form->Cmemo->setText(QString::fromStdString(c));
+  form->SetMessageInterval(0);
+  QApplication::clipboard()->setText("pasted");
+
+  std::vector<QAction*> enabledDuringParse;
+  bool done = false;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (done || !form->Translating()) return;
+    done = true;
+    for (QAction* a : {form->Cfile1, form->RzToolbarButton1, form->RzToolbarButton3, form->RzToolbarButton5,
+                       form->RzToolbarButton15, form->RzToolbarButton13})
+      if (a->isEnabled()) enabledDuringParse.push_back(a);
+    // The handlers themselves hold back too.
+    form->Cmemo->setSelection(0, 0, 0, 3);
+    form->Cfile1Click();
+    form->RzToolbarButton3Click();
+    form->RzToolbarButton5Click();
+    form->RzToolbarButton15Click();
+    form->RzToolbarButton13Click();
+    DropFile(form->Cmemo, Path("other.c"));
+    QTest::keyClick(form->Cmemo, Qt::Key_X);
+  });
+  probe.start();
+  form->TranslateProc();
+  probe.stop();
+
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(enabledDuringParse.empty());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(form->Cmemo->text().toStdString(), c);
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  // Afterwards they work again.
+  form->Cfile1->trigger();
+  EXPECT_EQ(form->Cmemo->text(), "int other;\r\n");
 }
 
 TEST_F(Commands, ConvertUnixToDosRewritesTheChosenFile) {
