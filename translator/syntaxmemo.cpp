@@ -61,7 +61,7 @@ void TSyntaxMemo::updateGutter() {
   const int digits = std::max(5, static_cast<int>(QString::number(std::max(lines(), 1)).size()));
   if (digits == gutterDigits_) return;
   gutterDigits_ = digits;
-  setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
+  setMarginWidth(0, QString(digits, QLatin1Char('0')));
 }
 
 std::string TSyntaxMemo::Bytes() const {
