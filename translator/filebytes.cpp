@@ -164,6 +164,9 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
 
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
+  // The rename needs only the folder's permission; a file the user may not
+  // write stays as it is, as it would for a write in place.
+  if (exists && ::access(target.c_str(), W_OK) != 0) fail("cannot be written", errno);
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777;
