@@ -97,7 +97,7 @@ QImage DrawGlyph(Glyph glyph, int size) {
     }
     case Glyph::Comment: {  // the comment mark
       QFont f("Sans");
-      f.setPixelSize(11);
+      f.setPixelSize(13);
       f.setBold(true);
       p.setFont(f);
       p.setPen(QColor(20, 130, 40));

@@ -769,6 +769,12 @@ TEST_F(Commands, TheRemainingCommandsReachTheirHandlers) {
   EXPECT_TRUE(calls.empty());
   form->Pascalfile2Click();
   EXPECT_EQ(ReadAll(Path("p.pas")), "p: Integer;\r\n");
+  // The Save C file button.
+  form->Cmemo->setText("int c;\r\n");
+  answers = {Path("c.c")};
+  form->RzToolbarButton2->trigger();
+  EXPECT_EQ(ReadAll(Path("c.c")), "int c;\r\n");
+  EXPECT_EQ(calls.back().dialog, form->SaveDialog);
 
   bool typesShown = false;
   OnModal([&](QWidget* w) {
