@@ -1,5 +1,6 @@
-// Start-up of the Kestrom workbench: the application, its four windows in
-// the order main window, About, Progress, User types, and the message loop.
+// Start-up of the Kestrom workbench: the application and its help file, its
+// four windows in the order main window, About, Progress, User types, and
+// the message loop.
 #include <QApplication>
 #include <QProxyStyle>
 
@@ -25,6 +26,9 @@ class HintStyle : public QProxyStyle {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setStyle(new HintStyle);
+  // Where the build put the help file; the program does not look for it
+  // beside itself.
+  HelpFile = QStringLiteral(KESTROM_HELP_FILE);
 
   TMainForm mainForm;
   MainForm = &mainForm;

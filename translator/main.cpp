@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,13 +20,27 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "HelpViewer.h"
 #include "about.h"
+#include "commentline.h"
+#include "editoptions.h"
 #include "errorbox.h"
+#include "filebytes.h"
+#include "glyphs.h"
+#include "indent.h"
 #include "progress.h"
+#include "syntaxmemo.h"
 #include "types.h"
+#include "unixtodos.h"
 
 TMainForm* MainForm = nullptr;
+
+QString HelpFile;
+
+const QStringList KestromFileFilters = {"C files (*.c)", "C++ files (*.cpp)", "Pascal files (*.pas)",
+                                        "Text files (*.txt)", "All files  (*)"};
 
 namespace {
 
@@ -38,34 +54,26 @@ QFont EditorFont() {
 }
 
 // Settings both panes share; the differences are passed in.
-void SetUpEditor(QsciScintilla* memo, QsciLexer* lexer, int leftMargin, const QColor& gutter,
+void SetUpEditor(TSyntaxMemo* memo, QsciLexer* lexer, int leftMargin, const QColor& gutter,
                  const QColor& selection) {
-  const QFont font = EditorFont();
-  lexer->setDefaultFont(font);
-  lexer->setFont(font);
   memo->setLexer(lexer);
-  memo->setFont(font);
-  memo->setUtf8(true);
   memo->setEolMode(QsciScintilla::EolWindows);
-  memo->setEdgeMode(QsciScintilla::EdgeLine);
-  memo->setEdgeColumn(80);
-  memo->setTabWidth(4);
   memo->setIndentationWidth(1);
   memo->setIndentationsUseTabs(true);
-  memo->setAutoIndent(true);
-  memo->setMarginLineNumbers(0, true);
-  memo->setMarginWidth(0, "00000");
-  if (gutter.isValid()) memo->setMarginsBackgroundColor(gutter);
   memo->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0, static_cast<long>(leftMargin));
-  memo->setSelectionForegroundColor(Qt::white);
-  memo->setSelectionBackgroundColor(selection);
   memo->setWrapVisualFlags(QsciScintilla::WrapFlagByText);
   memo->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 1);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  EditorSettings s;
+  s.font = EditorFont();
+  s.background = lexer->defaultPaper();
+  s.selection = selection;
+  s.gutter = gutter;
+  memo->ApplySettings(s);
 }
 
 // A half of the splitter: the title panel, the toolbar panel and the pane.
-QWidget* MakeHalf(const QString& title, QToolBar* toolbar, QsciScintilla* memo) {
+QWidget* MakeHalf(const QString& title, QToolBar* toolbar, QWidget* memo) {
   auto* half = new QWidget;
   auto* layout = new QVBoxLayout(half);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -81,14 +89,6 @@ QWidget* MakeHalf(const QString& title, QToolBar* toolbar, QsciScintilla* memo) 
   return half;
 }
 
-// The bytes of a pane's text.
-std::string PaneBytes(QsciScintilla* memo) {
-  const int length = memo->length();
-  if (length == 0) return std::string();
-  const QByteArray b = memo->bytes(0, length);
-  return std::string(b.constData(), static_cast<std::size_t>(length));
-}
-
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -100,67 +100,93 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   createMenus();
   createPanes();
   createStatusBar();
+  createDialogs();
 }
 
 void TMainForm::createActions() {
   auto make = [this](QAction*& slot, const char* name, const QString& text, const QString& hint,
-                     bool enabled, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+                     std::optional<Glyph> glyph = std::nullopt) {
     slot = new QAction(text, this);
     slot->setObjectName(name);
     slot->setToolTip(hint.isEmpty() ? text : hint);
-    slot->setEnabled(enabled);
-    if (icon != QStyle::SP_CustomBase) slot->setIcon(style()->standardIcon(icon));
+    if (glyph) slot->setIcon(CommandIcon(*glyph));
   };
-  // Menu items. The editing and file commands come with a later increment;
-  // until then they are present but disabled.
-  make(Cfile1, "Cfile1", "C file...", "", false);
-  make(Pascalfile1, "Pascalfile1", "Pascal file...", "", false);
-  make(C1, "C1", "C file...", "", false);
-  make(Pascalfile2, "Pascalfile2", "Pascal file...", "", false);
-  make(Exit1, "Exit1", "Exit", "", true);
-  make(Translate1, "Translate1", "Translate", "", true);
-  make(Indent1, "Indent1", "Indent", "", false);
-  make(ConvertUNIXtoDOS1, "ConvertUNIXtoDOS1", "Convert UNIX to DOS", "", false);
-  make(Fullunit1, "Fullunit1", "Full unit", "", true);
-  make(Pieceofcpde1, "Pieceofcpde1", "Piece of code", "", true);
-  make(Userdefinedtypes1, "Userdefinedtypes1", "User defined types...", "", true);
-  make(Ceditoroptions1, "Ceditoroptions1", "C editor options...", "", false);
-  make(PascalEditorOptions1, "PascalEditorOptions1", "Pascal Editor Options...", "", false);
-  make(Help2, "Help2", "Help", "", false);
-  make(About1, "About1", "About", "", true);
+  // Menu items.
+  make(Cfile1, "Cfile1", "C file...", "");
+  make(Pascalfile1, "Pascalfile1", "Pascal file...", "");
+  make(C1, "C1", "C file...", "");
+  make(Pascalfile2, "Pascalfile2", "Pascal file...", "");
+  make(Exit1, "Exit1", "Exit", "");
+  make(Translate1, "Translate1", "Translate", "");
+  make(Indent1, "Indent1", "Indent", "");
+  make(ConvertUNIXtoDOS1, "ConvertUNIXtoDOS1", "Convert UNIX to DOS", "");
+  make(Fullunit1, "Fullunit1", "Full unit", "");
+  make(Pieceofcpde1, "Pieceofcpde1", "Piece of code", "");
+  make(Userdefinedtypes1, "Userdefinedtypes1", "User defined types...", "");
+  make(Ceditoroptions1, "Ceditoroptions1", "C editor options...", "");
+  make(PascalEditorOptions1, "PascalEditorOptions1", "Pascal Editor Options...", "");
+  make(Help2, "Help2", "Help", "");
+  make(About1, "About1", "About", "");
   Fullunit1->setCheckable(true);
   Fullunit1->setChecked(true);
   Pieceofcpde1->setCheckable(true);
   Pieceofcpde1->setChecked(false);
+  // Saving the Pascal pane is present but not offered.
+  Pascalfile2->setEnabled(false);
 
   // Toolbar buttons, with their hints.
-  make(RzToolbarButton1, "RzToolbarButton1", "Open C file", "Open C file", false, QStyle::SP_DialogOpenButton);
-  make(RzToolbarButton2, "RzToolbarButton2", "Save C file", "Save C file", false, QStyle::SP_DialogSaveButton);
-  make(RzToolbarButton3, "RzToolbarButton3", "Cut", "Cut", false, QStyle::SP_DialogDiscardButton);
-  make(RzToolbarButton4, "RzToolbarButton4", "Copy", "Copy", false, QStyle::SP_FileDialogContentsView);
-  make(RzToolbarButton5, "RzToolbarButton5", "Paste", "Paste", false, QStyle::SP_FileDialogListView);
-  make(RzToolbarButton15, "RzToolbarButton15", "Comment line", "Comment line", false, QStyle::SP_FileDialogDetailedView);
-  make(RzToolbarButton13, "RzToolbarButton13", "Erase", "Erase", true, QStyle::SP_TrashIcon);
-  make(RzToolbarButton6, "RzToolbarButton6", "Translate", "Translate", true, QStyle::SP_MediaPlay);
-  make(RzToolbarButton7, "RzToolbarButton7", "Open Pascal file", "Open Pascal file", false, QStyle::SP_DialogOpenButton);
-  make(RzToolbarButton8, "RzToolbarButton8", "Save Pascal file", "Save Pascal file", false, QStyle::SP_DialogSaveButton);
-  make(RzToolbarButton9, "RzToolbarButton9", "Cut", "Cut", false, QStyle::SP_DialogDiscardButton);
-  make(RzToolbarButton10, "RzToolbarButton10", "Copy", "Copy", false, QStyle::SP_FileDialogContentsView);
-  make(RzToolbarButton11, "RzToolbarButton11", "Paste", "Paste", false, QStyle::SP_FileDialogListView);
-  make(RzToolbarButton14, "RzToolbarButton14", "Erase", "Erase", true, QStyle::SP_TrashIcon);
-  make(RzToolbarButton12, "RzToolbarButton12", "Ident", "Ident", false, QStyle::SP_ArrowRight);
+  make(RzToolbarButton1, "RzToolbarButton1", "Open C file", "Open C file", Glyph::Open);
+  make(RzToolbarButton2, "RzToolbarButton2", "Save C file", "Save C file", Glyph::Save);
+  make(RzToolbarButton3, "RzToolbarButton3", "Cut", "Cut", Glyph::Cut);
+  make(RzToolbarButton4, "RzToolbarButton4", "Copy", "Copy", Glyph::Copy);
+  make(RzToolbarButton5, "RzToolbarButton5", "Paste", "Paste", Glyph::Paste);
+  make(RzToolbarButton15, "RzToolbarButton15", "Comment line", "Comment line", Glyph::Comment);
+  make(RzToolbarButton13, "RzToolbarButton13", "Erase", "Erase", Glyph::Erase);
+  make(RzToolbarButton6, "RzToolbarButton6", "Translate", "Translate", Glyph::Translate);
+  make(RzToolbarButton7, "RzToolbarButton7", "Open Pascal file", "Open Pascal file", Glyph::Open);
+  make(RzToolbarButton8, "RzToolbarButton8", "Save Pascal file", "Save Pascal file", Glyph::Save);
+  make(RzToolbarButton9, "RzToolbarButton9", "Cut", "Cut", Glyph::Cut);
+  make(RzToolbarButton10, "RzToolbarButton10", "Copy", "Copy", Glyph::Copy);
+  make(RzToolbarButton11, "RzToolbarButton11", "Paste", "Paste", Glyph::Paste);
+  make(RzToolbarButton14, "RzToolbarButton14", "Erase", "Erase", Glyph::Erase);
+  make(RzToolbarButton12, "RzToolbarButton12", "Ident", "Ident", Glyph::Indent);
   RzToolbarButton7->setVisible(false);
   RzToolbarButton8->setVisible(false);
+  RzToolbarButton8->setEnabled(false);
 
-  connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
-  connect(Translate1, &QAction::triggered, this, &TMainForm::TranslateProc);
-  connect(RzToolbarButton6, &QAction::triggered, this, &TMainForm::TranslateProc);
-  connect(Fullunit1, &QAction::triggered, this, &TMainForm::Fullunit1Click);
-  connect(Pieceofcpde1, &QAction::triggered, this, &TMainForm::Fullunit1Click);
-  connect(Userdefinedtypes1, &QAction::triggered, this, &TMainForm::Userdefinedtypes1Click);
-  connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
-  connect(RzToolbarButton13, &QAction::triggered, this, &TMainForm::RzToolbarButton13Click);
-  connect(RzToolbarButton14, &QAction::triggered, this, &TMainForm::RzToolbarButton14Click);
+  const std::pair<QAction*, void (TMainForm::*)()> bindings[] = {
+      {Cfile1, &TMainForm::Cfile1Click},
+      {RzToolbarButton1, &TMainForm::Cfile1Click},
+      {Pascalfile1, &TMainForm::Pascalfile1Click},
+      {RzToolbarButton7, &TMainForm::Pascalfile1Click},
+      {C1, &TMainForm::C1Click},
+      {RzToolbarButton2, &TMainForm::C1Click},
+      {Pascalfile2, &TMainForm::Pascalfile2Click},
+      {RzToolbarButton8, &TMainForm::Pascalfile2Click},
+      {Exit1, &TMainForm::Exit1Click},
+      {Translate1, &TMainForm::TranslateProc},
+      {RzToolbarButton6, &TMainForm::TranslateProc},
+      {Indent1, &TMainForm::Indent1Click},
+      {RzToolbarButton12, &TMainForm::Indent1Click},
+      {ConvertUNIXtoDOS1, &TMainForm::ConvertUNIXtoDOS1Click},
+      {Fullunit1, &TMainForm::Fullunit1Click},
+      {Pieceofcpde1, &TMainForm::Fullunit1Click},
+      {Userdefinedtypes1, &TMainForm::Userdefinedtypes1Click},
+      {Ceditoroptions1, &TMainForm::Ceditoroptions1Click},
+      {PascalEditorOptions1, &TMainForm::PascalEditorOptions1Click},
+      {Help2, &TMainForm::Help2Click},
+      {About1, &TMainForm::About1Click},
+      {RzToolbarButton3, &TMainForm::RzToolbarButton3Click},
+      {RzToolbarButton4, &TMainForm::RzToolbarButton4Click},
+      {RzToolbarButton5, &TMainForm::RzToolbarButton5Click},
+      {RzToolbarButton15, &TMainForm::RzToolbarButton15Click},
+      {RzToolbarButton13, &TMainForm::RzToolbarButton13Click},
+      {RzToolbarButton9, &TMainForm::RzToolbarButton9Click},
+      {RzToolbarButton10, &TMainForm::RzToolbarButton10Click},
+      {RzToolbarButton11, &TMainForm::RzToolbarButton11Click},
+      {RzToolbarButton14, &TMainForm::RzToolbarButton14Click},
+  };
+  for (const auto& [action, slot] : bindings) connect(action, &QAction::triggered, this, slot);
 }
 
 void TMainForm::createMenus() {
@@ -225,15 +251,17 @@ void TMainForm::createPanes() {
     for (QAction* a : bar->actions())
       if (QWidget* w = bar->widgetForAction(a)) w->setFixedSize(25, 25);
 
-  Cmemo = new QsciScintilla;
+  Cmemo = new TSyntaxMemo;
   Cmemo->setObjectName("Cmemo");
   SetUpEditor(Cmemo, new QsciLexerCPP(Cmemo), 2, QColor(), QColor(0, 0, 128));
   Cmemo->markerDefine(QsciScintilla::Background, ErrorMarker);
   Cmemo->setMarkerBackgroundColor(QColor(255, 0, 0), ErrorMarker);
 
-  PascalMemo = new QsciScintilla;
+  PascalMemo = new TSyntaxMemo;
   PascalMemo->setObjectName("PascalMemo");
   SetUpEditor(PascalMemo, new QsciLexerPascal(PascalMemo), 8, QColor(Qt::yellow), QColor(0, 0, 255));
+  connect(Cmemo, &TSyntaxMemo::FileDropped, this, [this](const QString& f) { dropFile(Cmemo, f); });
+  connect(PascalMemo, &TSyntaxMemo::FileDropped, this, [this](const QString& f) { dropFile(PascalMemo, f); });
 
   RzSplitter1 = new QSplitter(Qt::Vertical);
   RzSplitter1->setObjectName("RzSplitter1");
@@ -247,6 +275,24 @@ void TMainForm::createPanes() {
   setCentralWidget(RzSplitter1);
 }
 
+void TMainForm::createDialogs() {
+  OpenDialog = new QFileDialog(this);
+  OpenDialog->setObjectName("OpenDialog");
+  OpenDialog->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog->setNameFilters(KestromFileFilters);
+  OpenDialog->setDirectory(QString::fromStdString(ProgramDir));
+  SaveDialog = new QFileDialog(this);
+  SaveDialog->setObjectName("SaveDialog");
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+  SaveDialog->setNameFilters(KestromFileFilters);
+  RunFileDialog = [](QFileDialog* dialog) {
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+  };
+}
+
 void TMainForm::createStatusBar() {
   Status = new QLabel;
   Status->setObjectName("Status");
@@ -257,7 +303,7 @@ void TMainForm::createStatusBar() {
 // --- TranslateView ---
 
 std::string TMainForm::CText() {
-  std::string text = PaneBytes(Cmemo);
+  std::string text = Cmemo->Bytes();
   if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
   return text;
 }
@@ -326,14 +372,76 @@ void TMainForm::MarkError(int line, int column) {
 
 // --- Commands ---
 
+namespace {
+
+std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+}  // namespace
+
 // While a parse runs, window messages keep flowing; what would start a second
 // Translate, change the C text or end the program is held back until it ends.
 void TMainForm::setTranslating(bool on) {
   translating_ = on;
-  for (QAction* a : {Translate1, RzToolbarButton6, RzToolbarButton13, Userdefinedtypes1, Exit1})
+  for (QAction* a : {Translate1, RzToolbarButton6, Cfile1, RzToolbarButton1, RzToolbarButton3,
+                     RzToolbarButton5, RzToolbarButton15, RzToolbarButton13, Userdefinedtypes1, Exit1})
     a->setEnabled(!on);
   Cmemo->setReadOnly(on);
 }
+
+QString TMainForm::chooseFile(QFileDialog* dialog) {
+  const QString name = RunFileDialog(dialog);
+  if (!name.isEmpty()) {
+    dialog->setDirectory(QFileInfo(name).absolutePath());
+    dialog->selectFile(QFileInfo(name).fileName());
+  }
+  return name;
+}
+
+// The file's bytes become the pane's whole text: UTF-8 as it is, any other
+// text one character a byte, so that saving gives the same bytes back.
+void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
+  const std::string name = LocalName(fileName);
+  const PaneText text = DecodeFileText(ReadFileBytes(name), name);
+  memo->SetBytes(text.utf8);
+  memo->Latin1File = text.latin1;
+}
+
+void TMainForm::saveFile(TSyntaxMemo* memo, QFileDialog* dialog) {
+  const QString name = chooseFile(dialog);
+  if (name.isEmpty()) return;
+  WriteFileAtomic(LocalName(name), EncodeFileText(memo->Bytes(), memo->Latin1File));
+}
+
+void TMainForm::dropFile(TSyntaxMemo* memo, const QString& fileName) {
+  if (memo == Cmemo && translating_) return;
+  RunCommand(this, [&] { loadFile(memo, fileName); });
+}
+
+void TMainForm::Cfile1Click() {
+  if (translating_) return;
+  RunCommand(this, [this] {
+    const QString name = chooseFile(OpenDialog);
+    // The dialog runs its own event loop: a Translate may have started.
+    if (!name.isEmpty() && !translating_) loadFile(Cmemo, name);
+  });
+}
+
+void TMainForm::Pascalfile1Click() {
+  RunCommand(this, [this] {
+    const QString name = chooseFile(OpenDialog);
+    if (!name.isEmpty()) loadFile(PascalMemo, name);
+  });
+}
+
+void TMainForm::C1Click() {
+  RunCommand(this, [this] { saveFile(Cmemo, SaveDialog); });
+}
+
+void TMainForm::Pascalfile2Click() {
+  RunCommand(this, [this] { saveFile(PascalMemo, SaveDialog); });
+}
+
+void TMainForm::Exit1Click() { close(); }
 
 void TMainForm::TranslateProc() {
   if (translating_) return;
@@ -343,6 +451,21 @@ void TMainForm::TranslateProc() {
   RunCommand(this, [this] { ::TranslateProc(*this); });
   setTranslating(false);
   if (closeRequested_) close();
+}
+
+void TMainForm::Indent1Click() {
+  RunCommand(this, [this] {
+    const std::string text = PascalMemo->Bytes();
+    const std::string indented = IndentText(text);
+    if (indented != text) PascalMemo->ApplyEdit(TextEdit{0, text.size(), indented});
+  });
+}
+
+void TMainForm::ConvertUNIXtoDOS1Click() {
+  RunCommand(this, [this] {
+    const QString name = chooseFile(OpenDialog);
+    if (!name.isEmpty()) ConvertUnixToDosFile(LocalName(name));
+  });
 }
 
 void TMainForm::Fullunit1Click() {
@@ -361,6 +484,12 @@ void TMainForm::Userdefinedtypes1Click() {
   if (typesform) typesform->exec();
 }
 
+void TMainForm::Ceditoroptions1Click() { EditorOptions(Cmemo, this); }
+
+void TMainForm::PascalEditorOptions1Click() { EditorOptions(PascalMemo, this); }
+
+void TMainForm::Help2Click() { ShowHelp(this, HelpFile, "Welcome"); }
+
 void TMainForm::About1Click() {
   if (!aboutfrm) return;
   aboutfrm->show();
@@ -368,13 +497,39 @@ void TMainForm::About1Click() {
   aboutfrm->activateWindow();
 }
 
-void TMainForm::Exit1Click() { close(); }
-
-void TMainForm::RzToolbarButton13Click() {
-  if (!translating_) Cmemo->clear();
+void TMainForm::RzToolbarButton3Click() {
+  if (!translating_) Cmemo->cut();
 }
 
-void TMainForm::RzToolbarButton14Click() { PascalMemo->clear(); }
+void TMainForm::RzToolbarButton4Click() { Cmemo->copy(); }
+
+void TMainForm::RzToolbarButton5Click() {
+  if (!translating_) Cmemo->paste();
+}
+
+// Comment line works on the caret's line; an empty pane, or the caret on the
+// empty line after a final line break, has no line to comment.
+void TMainForm::RzToolbarButton15Click() {
+  if (translating_) return;
+  RunCommand(this, [this] {
+    int line = 0, index = 0;
+    Cmemo->getCursorPosition(&line, &index);
+    if (const std::optional<TextEdit> edit = CommentLineEdit(Cmemo->Bytes(), line + 1))
+      Cmemo->ApplyEdit(*edit);
+  });
+}
+
+void TMainForm::RzToolbarButton13Click() {
+  if (!translating_) Cmemo->EraseAll();
+}
+
+void TMainForm::RzToolbarButton9Click() { PascalMemo->cut(); }
+
+void TMainForm::RzToolbarButton10Click() { PascalMemo->copy(); }
+
+void TMainForm::RzToolbarButton11Click() { PascalMemo->paste(); }
+
+void TMainForm::RzToolbarButton14Click() { PascalMemo->EraseAll(); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (translating_) {
@@ -382,8 +537,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // Closing the main window ends the program: the About window must not keep
-  // it alive.
+  // Closing the main window ends the program: the About and help windows
+  // must not keep it alive.
   if (aboutfrm) aboutfrm->close();
+  CloseHelp();
   event->accept();
 }

@@ -4,18 +4,28 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "syntaxmemo.h"
 #include "translate.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
-class QsciScintilla;
+
+// The help file, set at start-up to the location fixed when the program was
+// built; Help opens it at its topic "Welcome".
+extern QString HelpFile;
+
+// The file dialogs' filter.
+extern const QStringList KestromFileFilters;
 
 class TMainForm : public QMainWindow, public TranslateView {
   Q_OBJECT
@@ -48,9 +58,17 @@ class TMainForm : public QMainWindow, public TranslateView {
   QSplitter* RzSplitter1;
   QToolBar* RzToolbar1;
   QToolBar* RzToolbar2;
-  QsciScintilla* Cmemo;
-  QsciScintilla* PascalMemo;
+  TSyntaxMemo* Cmemo;
+  TSyntaxMemo* PascalMemo;
   QLabel* Status;
+
+  // One open and one save dialog for the whole run, so the folder and the
+  // filter carry over between commands.
+  QFileDialog* OpenDialog;
+  QFileDialog* SaveDialog;
+  // Runs a file dialog and gives the chosen file, or an empty name when it
+  // was cancelled; tests replace it with a script.
+  std::function<QString(QFileDialog*)> RunFileDialog;
 
   // Menu items and toolbar buttons, named after the window's components.
   QAction* Cfile1;          // File > Open... > C file...
@@ -85,13 +103,29 @@ class TMainForm : public QMainWindow, public TranslateView {
   QAction* RzToolbarButton12;  // Ident
 
  public slots:
+  void Cfile1Click();        // open a C file
+  void Pascalfile1Click();   // open a Pascal file
+  void C1Click();            // save the C pane
+  void Pascalfile2Click();   // save the Pascal pane
+  void Exit1Click();
   void TranslateProc();
+  void Indent1Click();
+  void ConvertUNIXtoDOS1Click();
   void Fullunit1Click();
   void Userdefinedtypes1Click();
+  void Ceditoroptions1Click();
+  void PascalEditorOptions1Click();
+  void Help2Click();
   void About1Click();
-  void Exit1Click();
-  void RzToolbarButton13Click();
-  void RzToolbarButton14Click();
+  void RzToolbarButton3Click();   // Cut (C)
+  void RzToolbarButton4Click();   // Copy (C)
+  void RzToolbarButton5Click();   // Paste (C)
+  void RzToolbarButton15Click();  // Comment line
+  void RzToolbarButton13Click();  // Erase (C)
+  void RzToolbarButton9Click();   // Cut (Pascal)
+  void RzToolbarButton10Click();  // Copy (Pascal)
+  void RzToolbarButton11Click();  // Paste (Pascal)
+  void RzToolbarButton14Click();  // Erase (Pascal)
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -101,7 +135,14 @@ class TMainForm : public QMainWindow, public TranslateView {
   void createMenus();
   void createPanes();
   void createStatusBar();
+  void createDialogs();
   void setTranslating(bool on);
+  // The file chosen in a dialog, which then keeps its folder; empty when
+  // cancelled.
+  QString chooseFile(QFileDialog* dialog);
+  void loadFile(TSyntaxMemo* memo, const QString& fileName);
+  void saveFile(TSyntaxMemo* memo, QFileDialog* dialog);
+  void dropFile(TSyntaxMemo* memo, const QString& fileName);
 
   bool translating_ = false;
   bool closeRequested_ = false;

@@ -2,17 +2,21 @@
 
 #include <QCloseEvent>
 #include <QProgressBar>
+#include <QShowEvent>
 
 #include <algorithm>
 
 TProgressCloseAction ProgressCloseAction = caNone;
 Tprogressfrm* progressfrm = nullptr;
 
+// A small tool window of fixed size: a title and a close box, no minimise
+// or maximise.
 Tprogressfrm::Tprogressfrm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName("progressfrm");
   setWindowTitle("Progress");
-  resize(304, 99);
+  setFixedSize(304, 99);
 
   bar = new QProgressBar(this);
   bar->setObjectName("bar");
@@ -25,6 +29,13 @@ Tprogressfrm::Tprogressfrm(QWidget* parent)
 void Tprogressfrm::SetPercent(int percent) {
   percent_ = percent;
   bar->setValue(std::clamp(percent, 0, 100));
+}
+
+// Each showing is centred over the main window.
+void Tprogressfrm::showEvent(QShowEvent* event) {
+  if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr)
+    move(over->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+  QWidget::showEvent(event);
 }
 
 void Tprogressfrm::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 // The Progress window: shown while Translate runs a parse; its bar follows
-// the scanner's line. The user cannot close it while a parse runs.
+// the scanner's line. The user cannot close it while a parse runs. It opens
+// centred over the main window.
 #pragma once
 
 #include <QWidget>
@@ -25,6 +26,7 @@ class Tprogressfrm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   int percent_ = 0;

@@ -68,7 +68,8 @@ std::string TrimPieceOfCode(const std::string& pascal) {
 void TranslateProc(TranslateView& view) {
   std::string text = view.CText();
   SubstituteUserTypes(text, view.UserTypeRows());
-  const std::string prepared = PrepareSource(text, view.PieceOfCode());
+  const bool piece = view.PieceOfCode();
+  const std::string prepared = PrepareSource(text, piece);
 
   TranslationObjects objects;
   {
@@ -96,9 +97,15 @@ void TranslateProc(TranslateView& view) {
       view.CloseProgress();
       // The caret goes where the next lexeme would start, just after the
       // offending one. The consumer counts offsets from 1 on every line but
-      // the first, where it counts from 0; the caret wants a 1-based column.
+      // the first, where it counts from 0; the caret wants a 1-based column
+      // in the pane's own text, which on line 1 of a piece of code starts
+      // after the wrapper's head.
       const KsLexConsumer* consumer = CurrentLexer->Consumer();
-      const int column = consumer->StartLine == 1 ? consumer->StartOffset + 1 : consumer->StartOffset;
+      int column = consumer->StartOffset;
+      if (consumer->StartLine == 1) {
+        column += 1;
+        if (piece) column -= static_cast<int>(std::strlen(PieceOfCodeHead));
+      }
       view.MarkError(consumer->StartLine, column);
     } catch (...) {
       view.CloseProgress();
@@ -107,6 +114,5 @@ void TranslateProc(TranslateView& view) {
   }
 
   // Read again: the menu stays usable during the parse.
-  const bool piece = view.PieceOfCode();
-  view.SetPascalText(piece ? TrimPieceOfCode(PascalText) : PascalText);
+  view.SetPascalText(view.PieceOfCode() ? TrimPieceOfCode(PascalText) : PascalText);
 }

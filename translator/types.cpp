@@ -2,13 +2,13 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "errorbox.h"
+#include "glyphs.h"
 
 Ttypesform* typesform = nullptr;
 
@@ -42,12 +42,11 @@ Ttypesform::Ttypesform(QWidget* parent) : QDialog(parent) {
 
   toolbar = new QToolBar(this);
   toolbar->setObjectName("RzToolbar1");
-  QStyle* s = style();
-  RzToolbarButton1 = AddButton(toolbar, "RzToolbarButton1", "Open", s->standardIcon(QStyle::SP_DialogOpenButton));
-  RzToolbarButton2 = AddButton(toolbar, "RzToolbarButton2", "Save", s->standardIcon(QStyle::SP_DialogSaveButton));
+  RzToolbarButton1 = AddButton(toolbar, "RzToolbarButton1", "Open", CommandIcon(Glyph::Open));
+  RzToolbarButton2 = AddButton(toolbar, "RzToolbarButton2", "Save", CommandIcon(Glyph::Save));
   toolbar->addSeparator();
-  RzToolbarButton3 = AddButton(toolbar, "RzToolbarButton3", "Add", s->standardIcon(QStyle::SP_FileDialogNewFolder));
-  RzToolbarButton4 = AddButton(toolbar, "RzToolbarButton4", "Delete", s->standardIcon(QStyle::SP_TrashIcon));
+  RzToolbarButton3 = AddButton(toolbar, "RzToolbarButton3", "Add", CommandIcon(Glyph::Add));
+  RzToolbarButton4 = AddButton(toolbar, "RzToolbarButton4", "Delete", CommandIcon(Glyph::Delete));
 
   typesgrid = new QTableWidget(1, 2, this);
   typesgrid->setObjectName("typesgrid");

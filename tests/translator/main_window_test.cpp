@@ -11,11 +11,31 @@
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QUrl>
+#include <Qsci/qscilexer.h>
+
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 
 #include "KsResource.h"
+#include "HelpViewer.h"
 #include "KsYaccU.h"
 #include "about.h"
+#include "editoptions.h"
 #include "errorbox.h"
 #include "main.h"
 #include "progress.h"
@@ -89,36 +109,37 @@ TEST_F(MainWindow, CaptionsMenusHintsAndEnabledStates) {
     bool visible;
   };
   const std::vector<Item> items = {
-      {form->Cfile1, "File > Open... > C file...", "", false, true},
-      {form->Pascalfile1, "File > Open... > Pascal file...", "", false, true},
-      {form->C1, "File > Save... > C file...", "", false, true},
+      {form->Cfile1, "File > Open... > C file...", "", true, true},
+      {form->Pascalfile1, "File > Open... > Pascal file...", "", true, true},
+      {form->C1, "File > Save... > C file...", "", true, true},
       {form->Pascalfile2, "File > Save... > Pascal file...", "", false, true},
       {form->Exit1, "File > Exit", "", true, true},
       {form->Translate1, "Tools > Translate", "", true, true},
-      {form->Indent1, "Tools > Indent", "", false, true},
-      {form->ConvertUNIXtoDOS1, "Tools > Convert UNIX to DOS", "", false, true},
+      {form->Indent1, "Tools > Indent", "", true, true},
+      {form->ConvertUNIXtoDOS1, "Tools > Convert UNIX to DOS", "", true, true},
       {form->Fullunit1, "Options > C settings > Full unit", "", true, true},
       {form->Pieceofcpde1, "Options > C settings > Piece of code", "", true, true},
       {form->Userdefinedtypes1, "Options > User defined types...", "", true, true},
-      {form->Ceditoroptions1, "Options > C editor options...", "", false, true},
-      {form->PascalEditorOptions1, "Options > Pascal Editor Options...", "", false, true},
-      {form->Help2, "Help > Help", "", false, true},
+      {form->Ceditoroptions1, "Options > C editor options...", "", true, true},
+      {form->PascalEditorOptions1, "Options > Pascal Editor Options...", "", true, true},
+      {form->Help2, "Help > Help", "", true, true},
       {form->About1, "Help > About", "", true, true},
-      {form->RzToolbarButton1, "", "Open C file", false, true},
-      {form->RzToolbarButton2, "", "Save C file", false, true},
-      {form->RzToolbarButton3, "", "Cut", false, true},
-      {form->RzToolbarButton4, "", "Copy", false, true},
-      {form->RzToolbarButton5, "", "Paste", false, true},
-      {form->RzToolbarButton15, "", "Comment line", false, true},
+      {form->RzToolbarButton1, "", "Open C file", true, true},
+      {form->RzToolbarButton2, "", "Save C file", true, true},
+      {form->RzToolbarButton3, "", "Cut", true, true},
+      {form->RzToolbarButton4, "", "Copy", true, true},
+      {form->RzToolbarButton5, "", "Paste", true, true},
+      {form->RzToolbarButton15, "", "Comment line", true, true},
       {form->RzToolbarButton13, "", "Erase", true, true},
       {form->RzToolbarButton6, "", "Translate", true, true},
+      // Hidden actions cannot be triggered: Qt counts them disabled.
       {form->RzToolbarButton7, "", "Open Pascal file", false, false},
       {form->RzToolbarButton8, "", "Save Pascal file", false, false},
-      {form->RzToolbarButton9, "", "Cut", false, true},
-      {form->RzToolbarButton10, "", "Copy", false, true},
-      {form->RzToolbarButton11, "", "Paste", false, true},
+      {form->RzToolbarButton9, "", "Cut", true, true},
+      {form->RzToolbarButton10, "", "Copy", true, true},
+      {form->RzToolbarButton11, "", "Paste", true, true},
       {form->RzToolbarButton14, "", "Erase", true, true},
-      {form->RzToolbarButton12, "", "Ident", false, true},
+      {form->RzToolbarButton12, "", "Ident", true, true},
   };
   const std::map<QAction*, QString> paths = MenuPaths();
   EXPECT_EQ(paths.size(), 15u);
@@ -365,4 +386,477 @@ TEST_F(MainWindow, AboutShowsWithItsTimerAndEraseEmptiesPanes) {
   form->RzToolbarButton14->trigger();
   EXPECT_EQ(form->Cmemo->length(), 0);
   EXPECT_EQ(form->PascalMemo->length(), 0);
+}
+
+// --- The commands of the main window ---
+
+namespace {
+
+std::string ReadAll(const QString& name) {
+  std::ifstream in(name.toStdString(), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const QString& name, const std::string& bytes) {
+  std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Runs `act` on the next modal window (a dialog's exec or a message box)
+// once it is up; gives up after five seconds.
+void OnModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, ticks] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w && ++*ticks < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    if (w) act(w);
+  });
+  timer->start();
+}
+
+// Drops a file on a pane. Drops reach a pane through its viewport, as they
+// do from the desktop.
+void DropFile(TSyntaxMemo* pane, const QString& file) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(file)});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(pane->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(pane->viewport(), &event);
+}
+
+// The main window with a scripted file chooser and a folder of its own.
+class Commands : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    form->RunFileDialog = [this](QFileDialog* d) {
+      calls.push_back({d, d->directory().absolutePath()});
+      if (answers.empty()) return QString();
+      const QString a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    };
+  }
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  struct Call {
+    QFileDialog* dialog;
+    QString folder;  // the dialog's folder when it was run
+  };
+  QTemporaryDir dir;
+  std::vector<QString> answers;  // the files chosen, in order ("" cancels)
+  std::vector<Call> calls;
+};
+
+}  // namespace
+
+TEST_F(Commands, OpenAndSaveGoThroughOneDialogEachThatKeepsItsFolder) {
+  // "All files " keeps its blank before the pattern; the dialog shows the
+  // filters with their blanks simplified, as Qt shows every filter.
+  EXPECT_EQ(KestromFileFilters.join(";;"),
+            "C files (*.c);;C++ files (*.cpp);;Pascal files (*.pas);;Text files (*.txt);;All files  (*)");
+  QStringList shown;
+  for (const QString& f : KestromFileFilters) shown << f.simplified();
+  EXPECT_EQ(form->OpenDialog->nameFilters(), shown);
+  EXPECT_EQ(form->SaveDialog->nameFilters(), shown);
+  EXPECT_TRUE(form->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(form->SaveDialog->acceptMode(), QFileDialog::AcceptSave);
+
+  QDir(dir.path()).mkdir("sub");
+  WriteAll(Path("sub/a.c"), "int a;\r\n");
+  WriteAll(Path("b.pas"), "a: Integer;\r\n");
+  WriteAll(Path("old.c"), "old contents that are longer\r\n");
+  answers = {Path("sub/a.c"), Path("b.pas"), Path("old.c"), ""};
+  form->Cfile1->trigger();
+  form->Pascalfile1->trigger();
+  form->C1->trigger();           // replaces old.c without a question
+  form->RzToolbarButton1->trigger();  // cancelled: nothing changes
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+  EXPECT_EQ(form->Cmemo->text(), "int a;\r\n");
+  EXPECT_EQ(form->PascalMemo->text(), "a: Integer;\r\n");
+  EXPECT_EQ(ReadAll(Path("old.c")), "int a;\r\n");
+
+  // Open C and Open Pascal share the open dialog, which starts where the
+  // last file was chosen; the save dialog is a dialog of its own.
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].dialog, form->OpenDialog);
+  EXPECT_EQ(calls[1].dialog, form->OpenDialog);
+  EXPECT_EQ(calls[1].folder, QFileInfo(Path("sub")).absoluteFilePath());
+  EXPECT_EQ(calls[2].dialog, form->SaveDialog);
+  EXPECT_EQ(calls[3].dialog, form->OpenDialog);
+  EXPECT_EQ(calls[3].folder, QFileInfo(dir.path()).absoluteFilePath());
+}
+
+TEST_F(Commands, FilesKeepTheirBytesAndBadOnesGiveAMessage) {
+  // Not UTF-8: every byte is a character and saving gives the bytes back.
+  std::string latin;
+  for (int c = 1; c < 256; ++c) latin += static_cast<char>(c);
+  WriteAll(Path("latin.c"), latin);
+  WriteAll(Path("nul.c"), std::string("int\0a;", 6));
+  answers = {Path("latin.c"), Path("copy.c"), Path("missing.c"), Path("nul.c")};
+  form->Cfile1->trigger();
+  EXPECT_EQ(form->Cmemo->text(), QString::fromLatin1(latin.data(), static_cast<int>(latin.size())));
+  form->C1->trigger();
+  EXPECT_EQ(ReadAll(Path("copy.c")), latin);
+
+  form->Cfile1->trigger();
+  form->Cfile1->trigger();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "File '" + Path("missing.c") + "' cannot be opened for reading");
+  EXPECT_EQ(errors[1], "File '" + Path("nul.c") + "' holds a NUL byte (at byte 3) and cannot be opened as text");
+  // The pane keeps what it had.
+  EXPECT_EQ(form->Cmemo->text(), QString::fromLatin1(latin.data(), static_cast<int>(latin.size())));
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Commands, ADroppedFileLoadsAsOpenDoes) {
+  WriteAll(Path("drop.c"), "int d;\r\n");
+  WriteAll(Path("drop.pas"), "d: Integer;\r\n");
+  DropFile(form->Cmemo, Path("drop.c"));
+  DropFile(form->PascalMemo, Path("drop.pas"));
+  EXPECT_EQ(form->Cmemo->text(), "int d;\r\n");
+  EXPECT_EQ(form->PascalMemo->text(), "d: Integer;\r\n");
+  DropFile(form->Cmemo, Path("none.c"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "File '" + Path("none.c") + "' cannot be opened for reading");
+}
+
+TEST_F(Commands, CommandsThatChangeTheCPaneWaitForTheParse) {
+  WriteAll(Path("other.c"), "int other;\r\n");
+  answers = {Path("other.c")};
+  std::string c;
+  for (int i = 0; i < 200; ++i) c += "int v" + std::to_string(i) + ";\r\n";
+  form->Cmemo->setText(QString::fromStdString(c));
+  form->SetMessageInterval(0);
+  QApplication::clipboard()->setText("pasted");
+
+  std::vector<QAction*> enabledDuringParse;
+  bool done = false;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (done || !form->Translating()) return;
+    done = true;
+    for (QAction* a : {form->Cfile1, form->RzToolbarButton1, form->RzToolbarButton3, form->RzToolbarButton5,
+                       form->RzToolbarButton15, form->RzToolbarButton13})
+      if (a->isEnabled()) enabledDuringParse.push_back(a);
+    // The handlers themselves hold back too.
+    form->Cmemo->setSelection(0, 0, 0, 3);
+    form->Cfile1Click();
+    form->RzToolbarButton3Click();
+    form->RzToolbarButton5Click();
+    form->RzToolbarButton15Click();
+    form->RzToolbarButton13Click();
+    DropFile(form->Cmemo, Path("other.c"));
+    QTest::keyClick(form->Cmemo, Qt::Key_X);
+  });
+  probe.start();
+  form->TranslateProc();
+  probe.stop();
+
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(enabledDuringParse.empty());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(form->Cmemo->text().toStdString(), c);
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  // Afterwards they work again.
+  form->Cfile1->trigger();
+  EXPECT_EQ(form->Cmemo->text(), "int other;\r\n");
+}
+
+TEST_F(Commands, ConvertUnixToDosRewritesTheChosenFile) {
+  WriteAll(Path("unix.c"), "a\nb\r\n");
+  answers = {Path("unix.c"), Path("gone.c")};
+  form->ConvertUNIXtoDOS1->trigger();
+  EXPECT_EQ(ReadAll(Path("unix.c")), "a\r\nb\r\r\n");
+  EXPECT_TRUE(errors.empty());
+  // Neither pane is touched.
+  EXPECT_EQ(form->Cmemo->length(), 0);
+  form->ConvertUNIXtoDOS1->trigger();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "File '" + Path("gone.c") + "' cannot be opened for reading");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"unix.c"});
+  // It uses the open dialog.
+  EXPECT_EQ(calls.at(1).dialog, form->OpenDialog);
+}
+
+TEST_F(Commands, EditingInBothPanes) {
+  // Copy and Paste through the clipboard, from one pane to the other.
+  form->Cmemo->setText("abc");
+  form->Cmemo->selectAll();
+  form->RzToolbarButton4->trigger();
+  form->RzToolbarButton11->trigger();
+  EXPECT_EQ(form->PascalMemo->text(), "abc");
+  form->PascalMemo->selectAll();
+  form->RzToolbarButton9->trigger();
+  EXPECT_EQ(form->PascalMemo->length(), 0);
+  form->Cmemo->setSelection(0, 0, 0, 1);
+  form->RzToolbarButton3->trigger();
+  EXPECT_EQ(form->Cmemo->text(), "bc");
+  form->Cmemo->setCursorPosition(0, 2);
+  form->RzToolbarButton5->trigger();
+  EXPECT_EQ(form->Cmemo->text(), "bca");
+  form->PascalMemo->selectAll();
+  form->RzToolbarButton10->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "a");
+
+  // Erase is one step of the undo history.
+  for (TSyntaxMemo* pane : {form->Cmemo, form->PascalMemo}) {
+    pane->setText("int a;\r\nint b;\r\n");
+    (pane == form->Cmemo ? form->RzToolbarButton13 : form->RzToolbarButton14)->trigger();
+    EXPECT_EQ(pane->length(), 0);
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pane->text(), "int a;\r\nint b;\r\n");
+  }
+}
+
+TEST_F(Commands, CommentLineAndIndentInThePanes) {
+  struct Case {
+    const char* text;
+    int caretLine;  // 0-based
+    const char* after;
+  } cases[] = {
+      {"int x;\r\nint y;\r\n", 1, "int x;\r\n/*int y;*/\r\n"},
+      {"/*int x;*/", 0, "/*/*int x;*/*/"},
+      {"int x;\r\n", 1, "int x;\r\n"},  // the line after the last
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    form->Cmemo->setText(c.text);
+    form->Cmemo->setCursorPosition(c.caretLine, 0);
+    form->RzToolbarButton15->trigger();
+    EXPECT_EQ(form->Cmemo->text().toStdString(), c.after) << c.text;
+  }
+
+  form->PascalMemo->setText("Begin\r\nx := 1;\r\nend;\r\n");
+  form->Indent1->trigger();
+  EXPECT_EQ(form->PascalMemo->text(), "Begin\r\n  x := 1;\r\nend;\r\n");
+  form->RzToolbarButton12->trigger();
+  EXPECT_EQ(form->PascalMemo->text(), "Begin\r\n    x := 1;\r\nend;\r\n");
+  QTest::keyClick(form->PascalMemo, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form->PascalMemo->text(), "Begin\r\n  x := 1;\r\nend;\r\n");
+}
+
+TEST_F(Commands, KeysWithAltOrCtrlTypeNothing) {
+  form->Cmemo->setText("int a;");
+  form->Cmemo->setCursorPosition(0, 6);
+  for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::AltModifier),
+                                       Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier)}) {
+    for (const Qt::Key k : {Qt::Key_F, Qt::Key_Q, Qt::Key_1}) QTest::keyClick(form->Cmemo, k, m);
+  }
+  EXPECT_EQ(form->Cmemo->text(), "int a;");
+  // Without them the key types its letter.
+  QTest::keyClick(form->Cmemo, Qt::Key_F);
+  EXPECT_EQ(form->Cmemo->text(), "int a;f");
+}
+
+TEST_F(Commands, TheGutterWidensWithTheLineCount) {
+  auto width = [&](const char* digits) {
+    return static_cast<int>(form->Cmemo->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                       QsciScintillaBase::STYLE_LINENUMBER, digits));
+  };
+  form->Cmemo->setText("int a;\r\n");
+  EXPECT_EQ(form->Cmemo->GutterDigits(), 5);
+  EXPECT_LT(form->Cmemo->marginWidth(0), width("000000") + 2);
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "x\r\n";
+  form->Cmemo->setText(QString::fromStdString(many));
+  EXPECT_EQ(form->Cmemo->lines(), 100001);
+  EXPECT_EQ(form->Cmemo->GutterDigits(), 6);
+  EXPECT_GE(form->Cmemo->marginWidth(0), width("100001"));
+}
+
+TEST_F(Commands, EditorOptionsChangeTheirOwnPane) {
+  OnModal([](QWidget* w) {
+    auto* d = qobject_cast<TEditorOptions*>(w);
+    ASSERT_TRUE(d);
+    d->tabWidth->setValue(8);
+    d->rightMargin->setValue(100);
+    d->showGutter->setChecked(false);
+    d->autoIndent->setChecked(false);
+    d->fontSize->setValue(14);
+    d->SetColour(d->backgroundColour, QColor(250, 250, 200));
+    d->accept();
+  });
+  form->Ceditoroptions1->trigger();
+  EXPECT_EQ(form->Cmemo->tabWidth(), 8);
+  EXPECT_EQ(form->Cmemo->edgeColumn(), 100);
+  EXPECT_EQ(form->Cmemo->marginWidth(0), 0);
+  EXPECT_FALSE(form->Cmemo->autoIndent());
+  EXPECT_EQ(form->Cmemo->lexer()->defaultFont().pointSize(), 14);
+  EXPECT_EQ(form->Cmemo->lexer()->paper(0), QColor(250, 250, 200));
+  EXPECT_EQ(form->PascalMemo->tabWidth(), 4);
+  EXPECT_GT(form->PascalMemo->marginWidth(0), 0);
+
+  // Cancel changes nothing.
+  OnModal([](QWidget* w) {
+    auto* d = qobject_cast<TEditorOptions*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->tabWidth->value(), 4);
+    d->tabWidth->setValue(2);
+    d->reject();
+  });
+  form->PascalEditorOptions1->trigger();
+  EXPECT_EQ(form->PascalMemo->tabWidth(), 4);
+
+  // A pane without a highlighting lexer gets the message instead.
+  form->PascalMemo->setLexer(nullptr);
+  QString shown;
+  OnModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_TRUE(box);
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  form->PascalEditorOptions1->trigger();
+  EXPECT_EQ(shown, "No active parser");
+}
+
+TEST_F(Commands, HelpOpensTheHelpFileAtWelcome) {
+  const QString help = Path("help.html");
+  WriteAll(help, "<html><body><h1>Top</h1><h2><a name=\"Welcome\"></a>Welcome</h2><p>text</p></body></html>");
+  HelpFile = help;
+  form->Help2->trigger();
+  ASSERT_TRUE(CurrentHelp());
+  EXPECT_TRUE(CurrentHelp()->isVisible());
+  EXPECT_EQ(CurrentHelp()->Browser()->source().fragment(), "Welcome");
+  EXPECT_EQ(CurrentHelp()->File(), QFileInfo(help).absoluteFilePath());
+  CloseHelp();
+
+  // A missing file: a message naming it, and no help window.
+  HelpFile = Path("none.html");
+  QString shown;
+  OnModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_TRUE(box);
+    shown = box->text();
+    box->close();
+  });
+  form->Help2->trigger();
+  EXPECT_TRUE(shown.contains(Path("none.html"))) << shown.toStdString();
+  EXPECT_FALSE(CurrentHelp());
+  HelpFile.clear();
+}
+
+TEST_F(Commands, TheBuiltHelpFileOpensAtWelcome) {
+  // The file the program is built to open, where the build put it.
+  HelpFile = KESTROM_HELP_FILE;
+  form->Help2->trigger();
+  ASSERT_TRUE(CurrentHelp());
+  EXPECT_TRUE(CurrentHelp()->Browser()->toPlainText().contains("What the workshop does not do"));
+  EXPECT_TRUE(ReadAll(HelpFile).find("<a name=\"Welcome\">") != std::string::npos);
+  // Closing the main window closes help too.
+  form->close();
+  EXPECT_FALSE(CurrentHelp());
+  HelpFile.clear();
+}
+
+TEST_F(Commands, TheRemainingCommandsReachTheirHandlers) {
+  // Save Pascal file is disabled: the menu item does nothing, its handler
+  // saves the Pascal pane.
+  form->PascalMemo->setText("p: Integer;\r\n");
+  answers = {Path("p.pas")};
+  form->Pascalfile2->trigger();
+  EXPECT_TRUE(calls.empty());
+  form->Pascalfile2Click();
+  EXPECT_EQ(ReadAll(Path("p.pas")), "p: Integer;\r\n");
+  // The Save C file button.
+  form->Cmemo->setText("int c;\r\n");
+  answers = {Path("c.c")};
+  form->RzToolbarButton2->trigger();
+  EXPECT_EQ(ReadAll(Path("c.c")), "int c;\r\n");
+  EXPECT_EQ(calls.back().dialog, form->SaveDialog);
+
+  bool typesShown = false;
+  OnModal([&](QWidget* w) {
+    typesShown = w == typesform;
+    typesform->reject();
+  });
+  form->Userdefinedtypes1->trigger();
+  EXPECT_TRUE(typesShown);
+
+  form->Cmemo->setText("x = 1;");
+  form->Pieceofcpde1->trigger();
+  form->RzToolbarButton6->trigger();
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  form->Exit1->trigger();
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindow, PieceOfCodeErrorsPutTheCaretInThePanesOwnText) {
+  form->Pieceofcpde1->trigger();
+  struct Case {
+    const char* text;
+    int line, index;
+  } cases[] = {{"x = 1 y;\r\n", 0, 7}, {"x = 1;\r\nx = 1 y;\r\n", 1, 7}};
+  for (const Case& c : cases) {
+    form->Cmemo->setText(c.text);
+    form->Translate1->trigger();
+    EXPECT_EQ(form->Status->text(), "Error !!!") << c.text;
+    int line = -1, index = -1;
+    form->Cmemo->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, c.line) << c.text;
+    EXPECT_EQ(index, c.index) << c.text;
+  }
+}
+
+TEST_F(MainWindow, ProgressIsAFixedToolWindowCentredOverTheMainWindow) {
+  form->setGeometry(200, 150, 600, 500);
+  form->ShowProgress();
+  EXPECT_TRUE(progressfrm->isVisible());
+  const Qt::WindowFlags f = progressfrm->windowFlags();
+  EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(f & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(progressfrm->minimumSize(), QSize(304, 99));
+  EXPECT_EQ(progressfrm->maximumSize(), QSize(304, 99));
+  const QPoint d = progressfrm->frameGeometry().center() - form->frameGeometry().center();
+  EXPECT_LE(d.manhattanLength(), 4) << d.x() << "," << d.y();
+  form->CloseProgress();
+  EXPECT_FALSE(progressfrm->isVisible());
+}
+
+TEST_F(MainWindow, EveryCommandHasItsOwnGlyphGreyedWhenDisabled) {
+  auto image = [](const QIcon& icon, QIcon::Mode mode) { return icon.pixmap(16, 16, mode).toImage(); };
+  auto isGrey = [](const QImage& img) {
+    const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+      for (int x = 0; x < argb.width(); ++x) {
+        const QRgb c = argb.pixel(x, y);
+        if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return false;
+      }
+    return true;
+  };
+  // One of each command, and the User types window's buttons.
+  std::vector<std::pair<QString, QIcon>> icons;
+  for (QAction* a : {form->RzToolbarButton1, form->RzToolbarButton2, form->RzToolbarButton3,
+                     form->RzToolbarButton4, form->RzToolbarButton5, form->RzToolbarButton15,
+                     form->RzToolbarButton13, form->RzToolbarButton6, form->RzToolbarButton12})
+    icons.emplace_back(a->toolTip(), a->icon());
+  for (QToolButton* b : {typesform->RzToolbarButton3, typesform->RzToolbarButton4})
+    icons.emplace_back(b->toolTip(), b->icon());
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    SCOPED_TRACE(icons[i].first.toStdString());
+    const QImage normal = image(icons[i].second, QIcon::Normal);
+    const QImage disabled = image(icons[i].second, QIcon::Disabled);
+    ASSERT_FALSE(normal.isNull());
+    EXPECT_NE(normal, disabled);
+    EXPECT_TRUE(isGrey(disabled));
+    for (std::size_t k = 0; k < i; ++k)
+      EXPECT_NE(normal, image(icons[k].second, QIcon::Normal)) << "same as " << icons[k].first.toStdString();
+  }
+  // The same command has the same glyph in both panes and windows.
+  EXPECT_EQ(image(form->RzToolbarButton3->icon(), QIcon::Normal), image(form->RzToolbarButton9->icon(), QIcon::Normal));
+  EXPECT_EQ(image(typesform->RzToolbarButton1->icon(), QIcon::Normal),
+            image(form->RzToolbarButton1->icon(), QIcon::Normal));
 }

@@ -213,14 +213,15 @@ TEST_F(TranslateRoad, PieceOfCodeWrapsTheTextAndDropsTheWrappersLines) {
   EXPECT_EQ(view.events.at(4), "Status Sucess !!!");
 }
 
-TEST_F(TranslateRoad, PieceOfCodeShiftsErrorColumnsOnTheFirstLineOnly) {
+TEST_F(TranslateRoad, PieceOfCodeErrorColumnsCountThePanesOwnText) {
   struct Case {
     const char* text;
     bool piece;
     const char* mark;
   } cases[] = {
       {"x ;\r\n", false, "MarkError 1,4"},
-      {"x ;\r\n", true, "MarkError 1,17"},  // after the 13 characters of "void test() {"
+      {"x ;\r\n", true, "MarkError 1,4"},  // not counting the wrapper's "void test() {"
+      {"x y ;\r\n", true, "MarkError 1,6"},
       {"x\r\n ;\r\n", false, "MarkError 2,3"},
       {"x\r\n ;\r\n", true, "MarkError 2,3"},
   };

@@ -1,0 +1,43 @@
+// Files as the panes read and write them. A file's bytes are kept exactly:
+// text that is valid UTF-8 goes to the pane as it is; any other text is read
+// as Latin-1, one character a byte, and written back the same way, so a file
+// saves to the bytes it was opened from. A NUL byte is refused, because the
+// pane would cut the text there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The whole file. Throws std::runtime_error "File '<name>' cannot be opened
+// for reading" when it cannot be opened, or a message naming the file and
+// the reason when reading fails.
+std::string ReadFileBytes(const std::string& fileName);
+
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsUtf8(std::string_view bytes);
+
+std::string Latin1ToUtf8(std::string_view bytes);
+
+// A file's text for a pane, and whether it came from a single-byte file.
+struct PaneText {
+  std::string utf8;
+  bool latin1 = false;
+};
+
+// The pane text of a file's bytes. Throws std::runtime_error naming the file
+// and the offset when the bytes hold a NUL.
+PaneText DecodeFileText(std::string_view bytes, const std::string& fileName);
+
+// The bytes to write for a pane's UTF-8 text: the text itself, or for a
+// single-byte file one byte a character. Throws std::runtime_error naming the
+// line when a character has no single byte (above U+00FF).
+std::string EncodeFileText(std::string_view utf8, bool latin1);
+
+// Writes `bytes` as the whole file: into a temporary file in the file's own
+// folder, then renamed over it, so the file is replaced completely or not at
+// all. A replaced file keeps its mode (and, where allowed, its owner); a new
+// one gets what the umask allows. A symbolic link keeps pointing at the file
+// it named, which is replaced. Throws std::runtime_error naming the file and
+// the reason; no temporary file is left behind.
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes);

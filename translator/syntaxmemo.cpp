@@ -1,0 +1,132 @@
+#include "syntaxmemo.h"
+
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <Qsci/qscilexer.h>
+
+#include <algorithm>
+
+namespace {
+
+// The first local file among dropped data, or an empty name.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return QString();
+}
+
+}  // namespace
+
+TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent) {
+  setUtf8(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateGutter);
+}
+
+void TSyntaxMemo::ApplySettings(const EditorSettings& s) {
+  settings_ = s;
+  if (QsciLexer* l = lexer()) {
+    l->setDefaultFont(s.font);
+    l->setFont(s.font);
+    l->setDefaultPaper(s.background);
+    l->setPaper(s.background);
+  }
+  setFont(s.font);
+  setPaper(s.background);
+  setTabWidth(s.tabWidth);
+  setEdgeMode(s.showRightMargin ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
+  setEdgeColumn(s.rightMargin);
+  setAutoIndent(s.autoIndent);
+  setMarginLineNumbers(0, true);
+  if (s.gutter.isValid()) setMarginsBackgroundColor(s.gutter);
+  if (s.selection.isValid()) {
+    setSelectionForegroundColor(Qt::white);
+    setSelectionBackgroundColor(s.selection);
+  }
+  gutterDigits_ = 0;
+  updateGutter();
+}
+
+// Room for every digit of the highest line number, at least five.
+void TSyntaxMemo::updateGutter() {
+  if (!settings_.showGutter) {
+    gutterDigits_ = 0;
+    setMarginWidth(0, 0);
+    return;
+  }
+  const int digits = std::max(5, static_cast<int>(QString::number(std::max(lines(), 1)).size()));
+  if (digits == gutterDigits_) return;
+  gutterDigits_ = digits;
+  setMarginWidth(0, QString(digits, QLatin1Char('0')));
+}
+
+std::string TSyntaxMemo::Bytes() const {
+  const int n = length();
+  if (n == 0) return std::string();
+  const QByteArray b = bytes(0, n);
+  return std::string(b.constData(), static_cast<std::size_t>(n));
+}
+
+void TSyntaxMemo::SetBytes(const std::string& text) {
+  ApplyEdit(TextEdit{0, static_cast<std::size_t>(length()), text});
+  SendScintilla(SCI_GOTOPOS, 0L);
+}
+
+void TSyntaxMemo::ApplyEdit(const TextEdit& e) {
+  beginUndoAction();
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(e.start),
+                static_cast<long>(e.start + e.length));
+  SendScintilla(SCI_REPLACETARGET, e.text.size(), e.text.data());
+  endUndoAction();
+}
+
+void TSyntaxMemo::EraseAll() {
+  beginUndoAction();
+  SendScintilla(SCI_CLEARALL);
+  endUndoAction();
+}
+
+// A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z, Ctrl+C
+// and the rest) but never types its character. AltGr is not Alt here.
+void TSyntaxMemo::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers m = event->modifiers();
+  if ((m & (Qt::AltModifier | Qt::ControlModifier)) && !event->text().isEmpty()) {
+    QKeyEvent bare(event->type(), event->key(), m, event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), QString(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
+    QsciScintilla::keyPressEvent(&bare);
+    event->setAccepted(bare.isAccepted());
+    return;
+  }
+  QsciScintilla::keyPressEvent(event);
+}
+
+void TSyntaxMemo::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QsciScintilla::dragEnterEvent(event);
+}
+
+void TSyntaxMemo::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QsciScintilla::dragMoveEvent(event);
+}
+
+void TSyntaxMemo::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) {
+    QsciScintilla::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  emit FileDropped(file);
+}
