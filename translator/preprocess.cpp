@@ -1,5 +1,7 @@
 #include "preprocess.h"
 
+#include "filebytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,9 +13,6 @@
 #include <system_error>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::array<UserTypeEntry, MaxUserTypes> UserTypes;
 int UserTypeCount = 0;
@@ -159,39 +158,5 @@ void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeR
     data += r.first + "\r\n" + r.second + "\r\n";
   }
 
-  // The file keeps the mode of the one it replaces; a new one gets what the
-  // umask allows, as if created directly (the temporary starts private).
-  mode_t mode;
-  struct stat st;
-  if (::stat(fileName.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-
-  // The temporary file sits in the target's folder so that the rename never
-  // crosses file systems.
-  std::string tmpl = fileName + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) throw std::runtime_error("Cannot create file \"" + fileName + "\": " + SystemMessage(errno));
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      throw std::runtime_error("Cannot write file \"" + fileName + "\": " + SystemMessage(err));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::fchmod(fd, mode);
-  if (::close(fd) != 0 || std::rename(tmpl.c_str(), fileName.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    throw std::runtime_error("Cannot write file \"" + fileName + "\": " + SystemMessage(err));
-  }
+  WriteFileAtomic(fileName, data);
 }
