@@ -19,7 +19,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStringDecoder>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -27,6 +26,7 @@
 
 #include "HelpViewer.h"
 #include "frmAbout.h"
+#include "glyphs.h"
 
 namespace {
 
@@ -53,9 +53,6 @@ QString PaneText(const std::string& bytes, bool* latin1) {
   *latin1 = utf8.hasError();
   return *latin1 ? QString::fromLatin1(raw) : text;
 }
-
-QIcon Glyph(QStyle::StandardPixmap standard) { return QApplication::style()->standardIcon(standard); }
-QIcon Glyph(const char* theme) { return QIcon::fromTheme(QString::fromLatin1(theme)); }
 
 }  // namespace
 
@@ -138,37 +135,37 @@ void TMainForm::createActions() {
     a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
     if (slot) connect(a, &QAction::triggered, this, slot);
   };
-  make(actOpen, "actOpen", "&Open...", {}, "Open an existing file to convert", Glyph(QStyle::SP_DialogOpenButton),
+  make(actOpen, "actOpen", "&Open...", {}, "Open an existing file to convert", CommandIcon(Glyph::Open),
        &TMainForm::FileOpen);
-  make(actSave, "actSave", "&Save", {}, "Save current file", Glyph(QStyle::SP_DialogSaveButton), &TMainForm::FileSave);
-  make(actSaveAs, "actSaveAs", "Save &As...", {}, "Save current file under a new name", Glyph("document-save-as"),
+  make(actSave, "actSave", "&Save", {}, "Save current file", CommandIcon(Glyph::Save), &TMainForm::FileSave);
+  make(actSaveAs, "actSaveAs", "Save &As...", {}, "Save current file under a new name", CommandIcon(Glyph::SaveAs),
        &TMainForm::FileSaveAs);
-  make(actPrint, "actPrint", "&Print", {}, "Print current file", Glyph("document-print"), &TMainForm::FilePrint);
-  make(actPrintSetup, "actPrintSetup", "P&rint Setup...", {}, "Change printer setup", Glyph("document-page-setup"),
+  make(actPrint, "actPrint", "&Print", {}, "Print current file", CommandIcon(Glyph::Print), &TMainForm::FilePrint);
+  make(actPrintSetup, "actPrintSetup", "P&rint Setup...", {}, "Change printer setup", CommandIcon(Glyph::PrintSetup),
        &TMainForm::FilePrintSetup);
-  make(actExit, "actExit", "E&xit", {}, "Exit this application", Glyph(QStyle::SP_DialogCloseButton),
+  make(actExit, "actExit", "E&xit", {}, "Exit this application", CommandIcon(Glyph::Exit),
        &TMainForm::FileExit);
-  make(EditUndo1, "EditUndo1", "&Undo", QKeySequence("Ctrl+Z"), "Undo|Reverts the last action", Glyph("edit-undo"),
-       &TMainForm::EditUndo);
+  make(EditUndo1, "EditUndo1", "&Undo", QKeySequence("Ctrl+Z"), "Undo|Reverts the last action",
+       CommandIcon(Glyph::Undo), &TMainForm::EditUndo);
   make(EditCut1, "EditCut1", "Cu&t", QKeySequence("Ctrl+X"), "Cut|Cuts the selection and puts it on the Clipboard",
-       Glyph("edit-cut"), &TMainForm::EditCut);
+       CommandIcon(Glyph::Cut), &TMainForm::EditCut);
   make(EditCopy1, "EditCopy1", "&Copy", QKeySequence("Ctrl+C"),
-       "Copy|Copies the selection and puts it on the Clipboard", Glyph("edit-copy"), &TMainForm::EditCopy);
+       "Copy|Copies the selection and puts it on the Clipboard", CommandIcon(Glyph::Copy), &TMainForm::EditCopy);
   make(EditPaste1, "EditPaste1", "&Paste", QKeySequence("Ctrl+V"), "Paste|Inserts Clipboard contents",
-       Glyph("edit-paste"), &TMainForm::EditPaste);
+       CommandIcon(Glyph::Paste), &TMainForm::EditPaste);
   make(EditSelectAll1, "EditSelectAll1", "Select &All", QKeySequence("Ctrl+A"),
-       "Select All|Selects the entire document", Glyph("edit-select-all"), &TMainForm::EditSelectAll);
+       "Select All|Selects the entire document", QIcon::fromTheme("edit-select-all"), &TMainForm::EditSelectAll);
   make(SearchFind1, "SearchFind1", "&Find...", QKeySequence("Ctrl+F"), "Find|Finds the specified text",
-       Glyph("edit-find"), &TMainForm::SearchFind);
+       CommandIcon(Glyph::Find), &TMainForm::SearchFind);
   make(SearchFindFirst1, "SearchFindFirst1", "F&ind First", {},
        "Find First|Finds the first occurance of specified text", QIcon(), &TMainForm::SearchFindFirst);
   make(SearchFindNext1, "SearchFindNext1", "Find &Next", QKeySequence("F3"), "Find Next|Repeats the last find",
        QIcon(), &TMainForm::SearchFindNext);
   make(SearchReplace1, "SearchReplace1", "&Replace", {}, "Replace|Replaces specific text with different text",
-       Glyph("edit-find-replace"), &TMainForm::SearchReplace);
-  make(actHelp, "actHelp", "&Help", {}, "Display the help contents screen", Glyph(QStyle::SP_DialogHelpButton),
+       CommandIcon(Glyph::Replace), &TMainForm::SearchReplace);
+  make(actHelp, "actHelp", "&Help", {}, "Display the help contents screen", CommandIcon(Glyph::Help),
        &TMainForm::HelpContents);
-  make(actAbout, "actAbout", "&About...", {}, "Show program information", Glyph(QStyle::SP_MessageBoxInformation),
+  make(actAbout, "actAbout", "&About...", {}, "Show program information", CommandIcon(Glyph::About),
        &TMainForm::actAboutExecute);
   make(btnSave, "btnSave", actSave->text(), {}, "Save current file", actSave->icon(), &TMainForm::FileSave);
   make(btnSaveAs, "btnSaveAs", actSaveAs->text(), {}, "Save current file under a new name", actSaveAs->icon(),

@@ -176,6 +176,31 @@ TEST_F(Window, EveryActionsCaptionShortcutHintAndPlace) {
   EXPECT_FALSE(form->MemoPas->isReadOnly());
 }
 
+// Every tool button shows an icon of its own, theme or not; the buttons and
+// menu items of one command share it.
+TEST_F(Window, EveryToolButtonHasItsOwnIcon) {
+  Make();
+  auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+  std::vector<QAction*> buttons;
+  for (QAction* a : form->ToolBar1->actions())
+    if (!a->isSeparator()) buttons.push_back(a);
+  ASSERT_EQ(buttons.size(), 14u);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const std::string name = buttons[i]->objectName().toStdString();
+    ASSERT_FALSE(buttons[i]->icon().isNull()) << name;
+    const QImage normal = image(buttons[i]->icon());
+    EXPECT_FALSE(normal.isNull()) << name;
+    for (std::size_t k = 0; k < i; ++k)
+      EXPECT_NE(normal, image(buttons[k]->icon())) << name << " same as " << buttons[k]->objectName().toStdString();
+  }
+  EXPECT_EQ(image(form->btnSave->icon()), image(form->actSave->icon()));
+  EXPECT_EQ(image(form->btnSaveAs->icon()), image(form->actSaveAs->icon()));
+  // The Save buttons start disabled: their icons show grey.
+  const QImage grey = form->btnSave->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+  EXPECT_NE(grey, form->btnSave->icon().pixmap(16, 16).toImage());
+  EXPECT_TRUE(grey.isGrayscale());
+}
+
 // The long hint of the action under the mouse shows in the status line.
 TEST_F(Window, HintsShowInTheStatusLine) {
   Make();

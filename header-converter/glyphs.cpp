@@ -17,6 +17,15 @@ const char* GlyphThemeName(Glyph glyph) {
     case Glyph::Indent: return "format-indent-more";
     case Glyph::Add: return "list-add";
     case Glyph::Delete: return "list-remove";
+    case Glyph::SaveAs: return "document-save-as";
+    case Glyph::Print: return "document-print";
+    case Glyph::PrintSetup: return "document-page-setup";
+    case Glyph::Exit: return "application-exit";
+    case Glyph::Undo: return "edit-undo";
+    case Glyph::Find: return "edit-find";
+    case Glyph::Replace: return "edit-find-replace";
+    case Glyph::Help: return "help-contents";
+    case Glyph::About: return "help-about";
   }
   return "";
 }
@@ -42,6 +51,41 @@ void DrawPage(QPainter& p, QRectF r) {
     p.drawLine(QPointF(r.left() + 1.5, y), QPointF(r.right() - 2, y));
 }
 
+// The blue disk of Save, filling the grid.
+void DrawDisk(QPainter& p) {
+  p.setPen(QPen(QColor(20, 40, 110), 1));
+  p.setBrush(QColor(50, 90, 190));
+  p.drawRect(QRectF(1.5, 1.5, 13, 13));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(4, 1.5, 8, 5));
+  p.setBrush(QColor(200, 200, 210));
+  p.drawRect(QRectF(4.5, 9.5, 7, 5));
+}
+
+// A yellow pencil lying from the lower left up to the upper right, its tip
+// at `tip`, `length` units long.
+void DrawPencil(QPainter& p, QPointF tip, qreal length) {
+  p.save();
+  p.translate(tip);
+  p.rotate(-45);
+  p.setPen(QPen(QColor(60, 50, 20), 0.8));
+  p.setBrush(QColor(245, 200, 60));
+  p.drawRect(QRectF(2.5, -1.5, length - 2.5, 3));
+  p.setBrush(QColor(235, 200, 160));
+  p.drawPolygon(QPolygonF({{0, 0}, {2.5, -1.5}, {2.5, 1.5}}));
+  p.restore();
+}
+
+// A magnifying glass, its lens at `centre` with radius `r`.
+void DrawMagnifier(QPainter& p, QPointF centre, qreal r) {
+  const qreal d = r * 0.7071;
+  p.setPen(QPen(QColor(110, 70, 30), r * 0.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(centre + QPointF(d, d), centre + QPointF(r * 2.1, r * 2.1));
+  p.setPen(QPen(QColor(50, 50, 60), r * 0.3));
+  p.setBrush(QColor(190, 225, 250));
+  p.drawEllipse(centre, r, r);
+}
+
 }  // namespace
 
 // Each glyph is drawn in a 16-unit grid and scaled to the size asked for.
@@ -61,16 +105,9 @@ QImage DrawGlyph(Glyph glyph, int size) {
       p.drawPolygon(QPolygonF({{3.5, 7.5}, {15, 7.5}, {12.5, 13.5}, {1.5, 13.5}}));
       break;
     }
-    case Glyph::Save: {  // a blue disk with its label and shutter
-      p.setPen(QPen(QColor(20, 40, 110), 1));
-      p.setBrush(QColor(50, 90, 190));
-      p.drawRect(QRectF(1.5, 1.5, 13, 13));
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(4, 1.5, 8, 5));
-      p.setBrush(QColor(200, 200, 210));
-      p.drawRect(QRectF(4.5, 9.5, 7, 5));
+    case Glyph::Save:  // a blue disk with its label and shutter
+      DrawDisk(p);
       break;
-    }
     case Glyph::Cut: {  // scissors: two blades crossing above two rings
       p.setPen(QPen(QColor(90, 90, 100), 1.4));
       p.drawLine(QPointF(4, 1), QPointF(10.5, 10));
@@ -136,6 +173,95 @@ QImage DrawGlyph(Glyph glyph, int size) {
       p.setBrush(glyph == Glyph::Add ? QColor(40, 150, 50) : QColor(200, 40, 40));
       p.drawRoundedRect(QRectF(2, 6.5, 12, 3), 1, 1);
       if (glyph == Glyph::Add) p.drawRoundedRect(QRectF(6.5, 2, 3, 12), 1, 1);
+      break;
+    }
+    case Glyph::SaveAs:  // the disk of Save, a pencil over it
+      p.save();
+      p.scale(0.8, 0.8);
+      DrawDisk(p);
+      p.restore();
+      DrawPencil(p, QPointF(7.5, 15), 10);
+      break;
+    case Glyph::Print: {  // a printer, a sheet going in and one coming out
+      p.setPen(QPen(dark, 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 1.5, 7, 6));
+      p.setBrush(QColor(150, 150, 160));
+      p.drawRoundedRect(QRectF(0.5, 6.5, 15, 6), 1.5, 1.5);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(3.5, 10.5, 9, 5));
+      p.setPen(QPen(QColor(60, 110, 200), 1));
+      p.drawLine(QPointF(5, 12.5), QPointF(11, 12.5));
+      p.drawLine(QPointF(5, 14), QPointF(10, 14));
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(60, 200, 70));
+      p.drawEllipse(QPointF(13, 8.5), 0.9, 0.9);
+      break;
+    }
+    case Glyph::PrintSetup: {  // a page, its margins dashed, a ruler below
+      p.setPen(QPen(QColor(70, 70, 70), 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(2.5, 0.5, 11, 12));
+      p.setPen(QPen(QColor(200, 60, 40), 1, Qt::DashLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(4.5, 2.5, 7, 8));
+      p.setPen(QPen(dark, 1));
+      p.setBrush(QColor(240, 210, 120));
+      p.drawRect(QRectF(0.5, 12.5, 15, 3));
+      for (qreal x = 3; x < 15; x += 3) p.drawLine(QPointF(x, 12.5), QPointF(x, 14));
+      break;
+    }
+    case Glyph::Exit: {  // an open door, a green arrow leaving through it
+      p.setPen(QPen(dark, 1));
+      p.setBrush(QColor(60, 40, 30));
+      p.drawRect(QRectF(1.5, 1.5, 8, 13));
+      p.setBrush(QColor(170, 110, 60));
+      p.drawPolygon(QPolygonF({{1.5, 1.5}, {6.5, 3}, {6.5, 15.5}, {1.5, 14.5}}));
+      p.setPen(QPen(QColor(20, 100, 30), 1));
+      p.setBrush(QColor(60, 170, 70));
+      p.drawPolygon(QPolygonF({{8, 6.5}, {11.5, 6.5}, {11.5, 4}, {15.5, 8}, {11.5, 12}, {11.5, 9.5}, {8, 9.5}}));
+      break;
+    }
+    case Glyph::Undo: {  // a blue arrow turning back to the left
+      QPainterPath curve;
+      curve.moveTo(5, 5.5);
+      curve.lineTo(9, 5.5);
+      curve.cubicTo(QPointF(15, 5.5), QPointF(15, 13.5), QPointF(9, 13.5));
+      curve.lineTo(6, 13.5);
+      p.setPen(QPen(QColor(40, 90, 200), 2.2, Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(curve);
+      p.setPen(QPen(QColor(40, 90, 200), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(QColor(40, 90, 200));
+      p.drawPolygon(QPolygonF({{0.5, 5.5}, {6, 1}, {6, 10}}));
+      break;
+    }
+    case Glyph::Find:  // a magnifying glass
+      DrawMagnifier(p, QPointF(6.5, 6.5), 4.5);
+      break;
+    case Glyph::Replace:  // the magnifying glass of Find, a pencil beside it
+      DrawMagnifier(p, QPointF(4.5, 4.5), 3);
+      DrawPencil(p, QPointF(9, 15.5), 9);
+      break;
+    case Glyph::Help:
+    case Glyph::About: {  // a question mark or an "i", white in a blue disc
+      const bool help = glyph == Glyph::Help;
+      p.setPen(QPen(help ? QColor(20, 60, 150) : QColor(20, 110, 120), 1));
+      p.setBrush(help ? QColor(50, 100, 210) : QColor(40, 160, 170));
+      p.drawEllipse(QPointF(8, 8), 7.2, 7.2);
+      p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+      p.setBrush(Qt::NoBrush);
+      if (help) {
+        QPainterPath mark;
+        mark.moveTo(5.5, 6.2);
+        mark.arcTo(QRectF(5.5, 3.7, 5, 5), 180, -270);
+        mark.lineTo(8, 9.6);
+        p.drawPath(mark);
+        p.drawPoint(QPointF(8, 12.4));
+      } else {
+        p.drawPoint(QPointF(8, 4.6));
+        p.drawLine(QPointF(8, 7.5), QPointF(8, 12));
+      }
       break;
     }
   }

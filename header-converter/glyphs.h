@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QImage>
 
-enum class Glyph { Open, Save, Cut, Copy, Paste, Comment, Erase, Translate, Indent, Add, Delete };
+enum class Glyph {
+  Open, Save, Cut, Copy, Paste, Comment, Erase, Translate, Indent, Add, Delete,
+  SaveAs, Print, PrintSetup, Exit, Undo, Find, Replace, Help, About
+};
 
 // The freedesktop icon name of a command's glyph ("document-open", ...);
 // empty where the standard names have none.
