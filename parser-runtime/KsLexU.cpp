@@ -365,12 +365,15 @@ KsStack::~KsStack() { delete[] fItems; }
 
 void KsStack::Grow() {
   if (fCapacity > std::numeric_limits<int32_t>::max() - fGrowth) throw std::bad_alloc();
-  const int32_t capacity = fCapacity + fGrowth;
-  void** items = new void*[static_cast<std::size_t>(capacity)];
+  fCapacity += fGrowth;
+  if (fCapacity <= fAllocated) return;
+  const int32_t allocated =
+      fAllocated > std::numeric_limits<int32_t>::max() / 2 ? fCapacity : std::max(fCapacity, fAllocated * 2);
+  void** items = new void*[static_cast<std::size_t>(allocated)];
   std::memcpy(items, fItems, static_cast<std::size_t>(fCount) * sizeof(void*));
   delete[] fItems;
   fItems = items;
-  fCapacity = capacity;
+  fAllocated = allocated;
 }
 
 void KsStack::ThrowNoTop() { throw KsException(ksErrNoTop, KsMsg::NoTop); }

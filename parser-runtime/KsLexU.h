@@ -264,7 +264,9 @@ class KsLexemeRef {
 
 // ---------------------------------------------------------------------------
 // Stack of references: capacity 32 at first, growing by 32, no upper bound.
-// It owns its item array, not the items.
+// It owns its item array, not the items. The capacity it reports grows in
+// steps of 32, but the array beneath doubles when it must move, so a deep
+// stack costs linear time rather than one whole copy per 32 pushes.
 
 class KsStack {
  public:
@@ -303,6 +305,7 @@ class KsStack {
   int32_t fCapacity = GrowthStep;
   int32_t fCount = 0;
   void** fItems;
+  int32_t fAllocated = GrowthStep;  // slots of fItems, at least fCapacity
 };
 
 // The scanner's stack of expression lists (borrowed from the table).

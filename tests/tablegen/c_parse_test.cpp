@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -289,4 +290,31 @@ TEST(CParse, GeneratedTextIsTheSameForTheSameSeed)
     EXPECT_GE(a.size(), 20000u);
     EXPECT_EQ(a, GenerateCText(20000, 3));
     EXPECT_NE(a, GenerateCText(20000, 4));
+}
+
+// A million nested parentheses: the parse stack holds millions of elements.
+// Growing it must not copy it whole again and again (that took about a
+// minute); the bound is generous, the mended parse takes well under a second.
+TEST(CParse, MillionNestingLevelsParseInLinearTime)
+{
+    class CountingParser : public KsYacc {
+    public:
+        using KsYacc::KsYacc;
+        KsYaccElementRef Reduce(int32_t, int32_t) override
+        {
+            ++reductions;
+            return NewElement();
+        }
+        long reductions = 0;
+    };
+    constexpr int depth = 1000000;
+    const std::string text = "int a = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
+    KsLexStringConsumer consumer(text.c_str());
+    KsLex lex(&consumer, &LexTable());
+    CountingParser parser(&lex, &YaccTable());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(parser.Parse());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(parser.reductions, depth);
+    EXPECT_LT(seconds, 20.0);
 }
