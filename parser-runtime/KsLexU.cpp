@@ -1,12 +1,14 @@
 #include "KsLexU.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "KsResource.h"
 
@@ -86,10 +88,40 @@ std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromStream(KsRes
   return list;
 }
 
+namespace {
+
+// The next state of every character 0..255 from one row, as NextState finds
+// it: the first entry whose low exceeds the character gives -1, the first
+// entry that holds it gives its next state. One pass over the row; a
+// character is written once, so the cost is the row's length plus 256.
+using KsCharRow = std::array<int32_t, 256>;
+
+void DecodeRow(const int32_t* row, KsCharRow& next) {
+  constexpr int32_t undecided = -2;
+  next.fill(undecided);
+  int64_t lowest = 0;  // every character below is decided
+  const int32_t count = row[0];
+  for (int32_t k = 0; k < count && lowest < 256; ++k) {
+    const int64_t low = row[1 + 3 * k], high = row[2 + 3 * k];
+    const int32_t to = row[3 + 3 * k];
+    for (; lowest < std::min<int64_t>(low, 256); ++lowest)
+      if (next[static_cast<std::size_t>(lowest)] == undecided) next[static_cast<std::size_t>(lowest)] = -1;
+    for (int64_t c = std::max(low, lowest); c <= std::min<int64_t>(high, 255); ++c)
+      if (next[static_cast<std::size_t>(c)] == undecided) next[static_cast<std::size_t>(c)] = to;
+    while (lowest < 256 && next[static_cast<std::size_t>(lowest)] != undecided) ++lowest;
+  }
+  for (int32_t& n : next)
+    if (n == undecided) n = -1;
+}
+
+}  // namespace
+
 // Takes the header's fields and checks that everything the scanner will
 // read lies inside the block: the record and row-offset tables, every row
 // with all its entries, and every next state. The offsets stay as stored;
-// rows are reached as block + offset. All sizes are summed in 64 bits.
+// rows are reached as block + offset. All sizes are summed in 64 bits. A row
+// that several states share is checked and decoded once, so loading costs
+// time in proportion to the block's size.
 void KsLexExpressionList::Fixup(const char* name) {
   const uint64_t size = fBlockSize;
   if (size < KsLexBlockHeaderSize || static_cast<int32_t>(Read32(fBlock)) != KsLexMagic) ThrowInvalidTable(name);
@@ -103,8 +135,15 @@ void KsLexExpressionList::Fixup(const char* name) {
   if (rowTable % 4 != 0 || rowTable + n * 4 > size) ThrowInvalidTable(name);
 
   const auto* rows = reinterpret_cast<const uint32_t*>(fBlock + rowTable);
+  std::unordered_map<uint32_t, int32_t> distinct;  // row offset -> index in distinctRows
+  std::vector<uint32_t> distinctRows;
+  std::vector<int32_t> rowOf(static_cast<std::size_t>(n));
   for (uint64_t s = 0; s < n; ++s) {
     const uint32_t row = rows[s];
+    auto [it, added] = distinct.try_emplace(row, static_cast<int32_t>(distinctRows.size()));
+    rowOf[s] = it->second;
+    if (!added) continue;
+    distinctRows.push_back(row);
     if (row % 4 != 0 || row + uint64_t{4} > size) ThrowInvalidTable(name);
     const auto* words = reinterpret_cast<const int32_t*>(fBlock + row);
     const int32_t count = words[0];
@@ -124,10 +163,53 @@ void KsLexExpressionList::Fixup(const char* name) {
   fRecordTableOffset = records;
   fRows = rows;
   fRecords = recs;
-  BuildCharClasses();
+  CheckContextEndings(name, distinctRows, rowOf);
+  BuildCharClasses(distinctRows, rowOf);
 }
 
-void KsLexExpressionList::BuildCharClasses() {
+// An accepting state that ends its lexeme at the context mark, reached from
+// the start over characters without passing a context state, ends the
+// lexeme where it began: nothing is consumed, and the next attempt finds
+// the same lexeme again, for ever. Such a table is refused. (The
+// start-of-input pseudo character is left out: it is read once only.)
+void KsLexExpressionList::CheckContextEndings(const char* name, const std::vector<uint32_t>& distinctRows,
+                                              const std::vector<int32_t>& rowOf) const {
+  constexpr int32_t endFlags = KsLexFlag::Accept | KsLexFlag::EndAtContext;
+  bool any = false;
+  for (int32_t s = 1; s < fStateCount && !any; ++s)
+    any = (fRecords[s].Flags & (endFlags | KsLexFlag::Context)) == endFlags;
+  if (!any) return;
+
+  // The states each distinct row leads to on some character.
+  std::vector<std::vector<int32_t>> successors(distinctRows.size());
+  KsCharRow next;
+  for (std::size_t r = 0; r < distinctRows.size(); ++r) {
+    DecodeRow(reinterpret_cast<const int32_t*>(fBlock + distinctRows[r]), next);
+    std::vector<int32_t>& out = successors[r];
+    out.assign(next.begin(), next.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (!out.empty() && out.front() < 0) out.erase(out.begin());
+  }
+  std::vector<bool> seen(static_cast<std::size_t>(fStateCount));
+  std::vector<int32_t> work{0};
+  seen[0] = true;
+  while (!work.empty()) {
+    const int32_t s = work.back();
+    work.pop_back();
+    for (int32_t t : successors[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(s)])]) {
+      if (seen[static_cast<std::size_t>(t)]) continue;
+      seen[static_cast<std::size_t>(t)] = true;
+      const int32_t flags = fRecords[t].Flags;
+      if (flags & KsLexFlag::Context) continue;  // the mark moves past the start from here on
+      if ((flags & endFlags) == endFlags) ThrowInvalidTable(name);
+      work.push_back(t);
+    }
+  }
+}
+
+void KsLexExpressionList::BuildCharClasses(const std::vector<uint32_t>& distinctRows,
+                                           const std::vector<int32_t>& rowOf) {
   fDense.reset();
   fDenseState.reset();
   if (fStateCount > MaxDenseStates) return;  // rows are scanned instead
@@ -137,11 +219,15 @@ void KsLexExpressionList::BuildCharClasses() {
   for (int32_t s = 0; s < n; ++s)
     if (fRecords[s].Flags & KsLexFlag::Context) return;
 
+  std::vector<KsCharRow> decoded(distinctRows.size());
+  for (std::size_t r = 0; r < distinctRows.size(); ++r)
+    DecodeRow(reinterpret_cast<const int32_t*>(fBlock + distinctRows[r]), decoded[r]);
   std::map<std::vector<int32_t>, uint8_t> classOf;
   std::vector<std::vector<int32_t>> columns;
   for (int32_t c = 0; c < 256; ++c) {
     std::vector<int32_t> column(static_cast<std::size_t>(n));
-    for (int32_t s = 0; s < n; ++s) column[static_cast<std::size_t>(s)] = NextState(c, s);
+    for (int32_t s = 0; s < n; ++s)
+      column[static_cast<std::size_t>(s)] = decoded[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(s)])][static_cast<std::size_t>(c)];
     auto [it, added] = classOf.emplace(column, static_cast<uint8_t>(columns.size()));
     if (added) columns.push_back(std::move(column));
     fCharClass[c] = it->second;

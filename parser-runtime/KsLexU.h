@@ -124,7 +124,9 @@ class KsLexExpressionList {
 
   void Allocate(uint32_t size);
   void Fixup(const char* name);
-  void BuildCharClasses();
+  void CheckContextEndings(const char* name, const std::vector<uint32_t>& distinctRows,
+                           const std::vector<int32_t>& rowOf) const;
+  void BuildCharClasses(const std::vector<uint32_t>& distinctRows, const std::vector<int32_t>& rowOf);
 
   unsigned char* fBlock = nullptr;
   void* fHandle = nullptr;  // set only for blocks above KsHeapBlockLimit

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "KsResource.h"
 
@@ -48,6 +49,7 @@ KsYaccTable::~KsYaccTable() { Release(); }
 void KsYaccTable::Release() {
   fConflictLists.clear();
   fRows.reset();
+  fDistinctOf.reset();
   fActionWords.reset();
   fGotoTargets.reset();
   if (fBlock) KsFreeBlock(fBlock, fBlockSize, fHandle);
@@ -96,8 +98,10 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
       if (offset + uint64_t{RowSize(row)} > size) ThrowTableRead(name);
       fRows[i] = row;
     }
+    FindDistinctRows();
     CheckRows(name);
     BuildIndex();
+    fDistinctOf.reset();
     if (fConflictListCount > 0) LoadConflictLists(name, RowOffset(StateCount() - 1) + RowSize(fRows[fStateCount - 1]));
   } catch (...) {
     Release();
@@ -105,9 +109,19 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
   }
 }
 
+// Rows that several states share are checked and indexed once, so loading
+// costs time in proportion to the table's size.
+void KsYaccTable::FindDistinctRows() {
+  std::unordered_map<const KsYaccRow*, uint32_t> first;  // row -> first state with it
+  first.reserve(fStateCount);
+  fDistinctOf.reset(new uint32_t[fStateCount]);
+  for (uint32_t i = 0; i < fStateCount; ++i) fDistinctOf[i] = first.try_emplace(fRows[i], i).first->second;
+}
+
 // Every operand the driver follows must name something that exists.
 void KsYaccTable::CheckRows(const char* name) {
   for (uint32_t i = 0; i < fStateCount; ++i) {
+    if (fDistinctOf[i] != i) continue;  // checked with its first state
     const KsYaccRow* row = fRows[i];
     const KsYaccEntry* a = row->Actions();
     for (int32_t k = 0; k < row->ActionCount; ++k) {
@@ -134,11 +148,13 @@ void KsYaccTable::CheckRows(const char* name) {
 // For each state and each symbol in the span of the rows' symbols, the
 // first matching entry, found once here instead of by a scan of the row at
 // every lookup (rows of a real grammar hold a hundred entries). Built only
-// when the index stays small; otherwise lookups scan the rows.
+// when the index stays small; otherwise lookups scan the rows. A shared
+// row's line of the index is filled once and copied.
 void KsYaccTable::BuildIndex() {
   constexpr uint64_t kMaxEntries = uint64_t{1} << 20;  // per index: 4 MiB
   int64_t aMin = INT64_MAX, aMax = INT64_MIN, gMin = INT64_MAX, gMax = INT64_MIN;
   for (uint32_t i = 0; i < fStateCount; ++i) {
+    if (fDistinctOf[i] != i) continue;
     const KsYaccRow* row = fRows[i];
     for (int32_t k = 0; k < row->ActionCount; ++k) {
       aMin = std::min<int64_t>(aMin, row->Actions()[k].Symbol);
@@ -160,18 +176,25 @@ void KsYaccTable::BuildIndex() {
   fGotoSpan = static_cast<uint32_t>(gSpan);
   fActionWords.reset(new uint32_t[aSpan * fStateCount]());
   fGotoTargets.reset(new int32_t[gSpan * fStateCount]);
-  std::fill_n(fGotoTargets.get(), gSpan * fStateCount, -1);
   for (uint32_t i = 0; i < fStateCount; ++i) {
+    uint32_t* actions = &fActionWords[std::size_t{i} * aSpan];
+    int32_t* gotos = &fGotoTargets[std::size_t{i} * gSpan];
+    const uint32_t same = fDistinctOf[i];
+    if (same != i) {
+      std::copy_n(&fActionWords[std::size_t{same} * aSpan], aSpan, actions);
+      std::copy_n(&fGotoTargets[std::size_t{same} * gSpan], gSpan, gotos);
+      continue;
+    }
+    std::fill_n(gotos, gSpan, -1);
     const KsYaccRow* row = fRows[i];
     // Last entry first, so that the first of equal symbols wins.
     for (int32_t k = row->ActionCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Actions()[k];
-      fActionWords[std::size_t{i} * aSpan + static_cast<std::size_t>(e.Symbol - aMin)] = e.Word;
+      actions[static_cast<std::size_t>(e.Symbol - aMin)] = e.Word;
     }
     for (int32_t k = row->GotoCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Gotos()[k];
-      fGotoTargets[std::size_t{i} * gSpan + static_cast<std::size_t>(e.Symbol - gMin)] =
-          static_cast<int32_t>(e.Word & KsYaccBit::Operand);
+      gotos[static_cast<std::size_t>(e.Symbol - gMin)] = static_cast<int32_t>(e.Word & KsYaccBit::Operand);
     }
   }
 }

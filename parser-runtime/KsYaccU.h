@@ -144,6 +144,7 @@ class KsYaccTable {
  private:
   void Load(const char* name, KsResourceStream& stream);
   void Release();
+  void FindDistinctRows();
   void CheckRows(const char* name);
   void LoadConflictLists(const char* name, std::size_t start);
   void BuildIndex();
@@ -154,6 +155,8 @@ class KsYaccTable {
   // One reference per state to its row (the block keeps the stored offsets:
   // a reference does not fit a 32-bit slot on every machine).
   std::unique_ptr<const KsYaccRow*[]> fRows;
+  // While loading: per state, the first state whose row it shares.
+  std::unique_ptr<uint32_t[]> fDistinctOf;
   unsigned char* fBlock = nullptr;
   const KsYaccProduction* fProductions = nullptr;
   uint32_t fProductionCount = 0;
