@@ -444,7 +444,9 @@ bool KsYacc::DoReduce() {
   SetElement(Reduce(fProduction, fRhsLength));
   if (!fCurrentElement) return true;
   PopElements(fRhsLength);
+  const int32_t low = fStack.Count();
   DoGoto();
+  NoteStep(low);
   return false;
 }
 
@@ -461,7 +463,8 @@ void KsYacc::PopElements(int32_t n) {
 }
 
 bool KsYacc::GetLookahead(bool lookup) {
-  ++fLookaheadsTaken;
+  fWatchCountdown = WatchAfter;
+  if (fWatching) ResetWatch();
   SetLookahead(fCache.PopFront());
   if (!fLookahead) return ReadLexeme(lookup);
   const bool stop = FilterLexeme(fLookahead.get());
@@ -609,6 +612,7 @@ bool KsYacc::ReportConflictError() {
     while (!sync.Contains(fLookahead->Token))
       if (GetLookahead(false)) throw KsException(ksErrSyncEof, KsMsg::SyncEof);
   }
+  int32_t low = 0;
   for (;;) {
     const int32_t own = fState;
     const KsYaccRow* row = fTable->Row(own);
@@ -625,6 +629,7 @@ bool KsYacc::ReportConflictError() {
         // The element stands for the error transition, whatever state a
         // shift found by the lookup has already moved to.
         fCurrentElement->State = target;
+        low = fStack.Count();
         fStack.Push(fCurrentElement.get());
         break;
       }
@@ -632,14 +637,55 @@ bool KsYacc::ReportConflictError() {
     }
     if (row->Flags & (KsYaccRowFlag::SomeSync | KsYaccRowFlag::AllSync)) {
       LookupAction(fLookahead->Token);
-      if (fActionKind != KsYaccAction::Error) break;
+      if (fActionKind != KsYaccAction::Error) {
+        low = fStack.Count();
+        break;
+      }
     }
     PopElements(1);
   }
-  // A recovery that resumes at the same lookahead as the previous one, with
-  // a stack no lower, would repeat itself for ever.
-  if (fLookaheadsTaken == fRecoveryLookahead && fStack.Count() >= fRecoveryHeight)
-    throw KsException(ksErrSyncNoToken, KsMsg::SyncNoToken);
-  fRecoveryLookahead = fLookaheadsTaken;
-  fRecoveryHeight = fStack.Count();
+  // From here on, every step at this lookahead is watched (the skipping
+  // above has already taken any new lookahead).
+  fRecoveredHere = true;
+  fWatchCountdown = -1;
+  Watch(low, fStack.Count(), fStack.Top()->State);
+}
+
+// --- Endless-parse guard ------------------------------------------------------
+
+// Records one step: `low` is the lowest height the stack had during it,
+// `height` and `state` the height and top state after it. Raises code 15
+// (code 18 when a recovery takes part) when the parse cannot end.
+[[gnu::noinline]] void KsYacc::Watch(int32_t low, int32_t height, int32_t state) {
+  if (!fWatching) {
+    fWatching = true;
+    fBelowKeptCount.assign(static_cast<std::size_t>(fTable->StateCount()), 0);
+  }
+  auto endless = [this] {
+    if (fRecoveredHere) throw KsException(ksErrSyncNoToken, KsMsg::SyncNoToken);
+    throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
+  };
+  // (a) The same height and top state, never lower after a step since: the
+  // elements below are the very same, so the stack of states is too.
+  while (!fSameHeight.empty() && fSameHeight.back().Height > height) fSameHeight.pop_back();
+  for (auto it = fSameHeight.rbegin(); it != fSameHeight.rend() && it->Height == height; ++it)
+    if (it->State == state) endless();
+  fSameHeight.push_back({height, state});
+  // (b) A top state seen before whose element was never popped since: the
+  // steps from there only read the stack above it, so they repeat above the
+  // new one, without end.
+  while (!fBelowKept.empty() && fBelowKept.back().Height > low) {
+    --fBelowKeptCount[static_cast<std::size_t>(fBelowKept.back().State)];
+    fBelowKept.pop_back();
+  }
+  if (fBelowKeptCount[static_cast<std::size_t>(state)] != 0) endless();
+  fBelowKept.push_back({height, state});
+  ++fBelowKeptCount[static_cast<std::size_t>(state)];
+}
+
+void KsYacc::ResetWatch() {
+  fWatching = false;
+  fRecoveredHere = false;
+  fSameHeight.clear();
+  fBelowKept.clear();
 }

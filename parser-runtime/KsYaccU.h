@@ -438,9 +438,31 @@ class KsYacc {
 
  private:
   void EnsureBottom();
-  // Progress guard for error recovery: lookaheads taken so far, and where
-  // the last recovery left the parse.
-  int64_t fLookaheadsTaken = 0;
-  int64_t fRecoveryLookahead = -1;
-  int32_t fRecoveryHeight = 0;
+
+  // Guard against a table that makes the parse go on for ever without
+  // taking a new lookahead (reductions, and recoveries that skip nothing).
+  // With the lookahead fixed, each step depends on the stack of states
+  // alone, so the parse is endless exactly when (a) the stack comes back to
+  // a height and top state without having been lower after a step since, or
+  // (b) a top state recurs higher up while the element under the earlier one
+  // was never popped (the stack grows for ever). Both are checked only once
+  // a lookahead has seen WatchAfter steps, or a recovery: a sound table
+  // stays below that, and an endless run is caught whenever the check
+  // begins. The step is recorded by Watch(), out of line.
+  static constexpr int32_t WatchAfter = 256;
+  void NoteStep(int32_t low) {
+    if (--fWatchCountdown < 0) Watch(low, fStack.Count(), fStack.Top()->State);
+  }
+  void Watch(int32_t low, int32_t height, int32_t state);
+  void ResetWatch();
+  struct WatchEntry {
+    int32_t Height;
+    int32_t State;
+  };
+  int32_t fWatchCountdown = WatchAfter;
+  bool fWatching = false;
+  bool fRecoveredHere = false;  // a recovery ran at this lookahead
+  std::vector<WatchEntry> fSameHeight;  // (a): heights never undercut since
+  std::vector<WatchEntry> fBelowKept;   // (b): elements never popped since
+  std::vector<int32_t> fBelowKeptCount;  // per state, entries in fBelowKept
 };
