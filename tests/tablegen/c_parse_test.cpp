@@ -294,7 +294,9 @@ TEST(CParse, GeneratedTextIsTheSameForTheSameSeed)
 
 // A million nested parentheses: the parse stack holds millions of elements.
 // Growing it must not copy it whole again and again (that took about a
-// minute); the bound is generous, the mended parse takes well under a second.
+// minute). Ten times the depth must take about ten times as long, not a
+// hundred; the bound leaves room for a noisy machine. Sanitizer builds,
+// many times slower, nest a fifth as deep.
 TEST(CParse, MillionNestingLevelsParseInLinearTime)
 {
     class CountingParser : public KsYacc {
@@ -307,14 +309,23 @@ TEST(CParse, MillionNestingLevelsParseInLinearTime)
         }
         long reductions = 0;
     };
+    auto secondsFor = [](int depth) {
+        const std::string text = "int a = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
+        KsLexStringConsumer consumer(text.c_str());
+        KsLex lex(&consumer, &LexTable());
+        CountingParser parser(&lex, &YaccTable());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(parser.Parse());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GT(parser.reductions, depth);
+        return seconds;
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int depth = 200000;
+#else
     constexpr int depth = 1000000;
-    const std::string text = "int a = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
-    KsLexStringConsumer consumer(text.c_str());
-    KsLex lex(&consumer, &LexTable());
-    CountingParser parser(&lex, &YaccTable());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(parser.Parse());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(parser.reductions, depth);
-    EXPECT_LT(seconds, 20.0);
+#endif
+    const double tenth = std::min(secondsFor(depth / 10), secondsFor(depth / 10));
+    const double whole = secondsFor(depth);
+    EXPECT_LT(whole, 40 * tenth) << whole << " s against " << tenth << " s for a tenth";
 }
