@@ -586,6 +586,7 @@ KsLexemeRef KsLex::NextLexeme() {
       continue;
     }
     if (chosen->Flags & (KsLexFlag::Pop | KsLexFlag::Push)) ApplyListAction(*chosen);
+    if (c.fAcceptMark == c.fLexemeStart) NoteEmptyLexeme();
     if ((chosen->Flags & KsLexFlag::LeadingNewline) && c.StartLine != 1 && c.StartOffset != 1)
       c.SkipLeadingNewline();
     if (KsLexemeRef r = Complete(chosen->Token)) return r;
@@ -705,6 +706,16 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   if (chosenRow != kNoRow) chosen = list->StateRecord(list->fDenseState[chosenRow >> shift]);
   fState = row == kNoRow ? -1 : list->fDenseState[row >> shift];
   return readAny;
+}
+
+[[gnu::noinline]] void KsLex::NoteEmptyLexeme() {
+  KsLexConsumer& c = *fConsumer;
+  if (c.fLexemeStart != fEmptyAt) {
+    fEmptyAt = c.fLexemeStart;
+    fEmptyCount = 0;
+  }
+  if (++fEmptyCount > MaxEmptyLexemes)
+    throw KsException::CreateFmtLexeme(ksErrInvalidToken, KsMsg::InvalidToken, c.StartLine, c.StartOffset, "", 0);
 }
 
 KsLexemeRef KsLex::Error() {

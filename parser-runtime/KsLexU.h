@@ -455,6 +455,12 @@ class KsLex {
   // The next lexeme, or none at the end of the text (and every time after).
   KsLexemeRef NextLexeme();
 
+  // Empty lexemes make no progress. A table may give one at a place again
+  // and again (a string open at a line end gives an empty body at every
+  // request), but a caller that takes them without end would never finish:
+  // past this many in a row at one place, the scan fails there with code 9.
+  static constexpr int32_t MaxEmptyLexemes = 1024;
+
   void PushExpressionList(int32_t index);  // code 6 out of range
   void PopExpressionList();                // code 8 empty, code 7 when emptied
   void ReplaceExpressionList(int32_t index);
@@ -480,6 +486,10 @@ class KsLex {
   template <bool PlainConsumer>
   bool RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
   bool RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
+
+  void NoteEmptyLexeme();
+  std::size_t fEmptyAt = static_cast<std::size_t>(-1);
+  int32_t fEmptyCount = 0;
 
   const KsLexTable* fTable;
   KsLexConsumer* fConsumer;
