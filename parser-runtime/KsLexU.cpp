@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "KsPool.h"
 #include "KsResource.h"
 
 // ---------------------------------------------------------------------------
@@ -314,70 +315,54 @@ const KsLexExpressionList* KsLexTable::ExpressionList(int32_t index) const {
 
 namespace {
 
-// Per-thread free lists: lexeme objects, and text buffers of 64 << k bytes.
-// Freed memory is kept for the next lexemes. The lists and the live count
-// are plain thread-locals (no initialisation guard on the fast path); the
-// releaser, armed when a thread first takes fresh memory, returns the kept
-// memory when the thread ends.
-struct PoolNode {
-  PoolNode* next;
-};
-constexpr int kTextClasses = 11;  // 64 bytes .. 64 KiB
-
-struct LexemePool {
-  PoolNode* objects;
-  PoolNode* texts[kTextClasses];
-  std::ptrdiff_t live;
-};
-thread_local LexemePool gPool;
-
-void Drain(PoolNode*& head) {
-  while (head) {
-    PoolNode* n = head;
-    head = n->next;
-    ::operator delete(n);
-  }
-}
-
-struct PoolReleaser {
-  ~PoolReleaser() {
-    Drain(gPool.objects);
-    for (PoolNode*& t : gPool.texts) Drain(t);
-  }
-};
-
-void* FreshMemory(std::size_t size) {
-  thread_local PoolReleaser releaser;
-  (void)releaser;
-  return ::operator new(size);
-}
-
-int TextClass(std::size_t bytes) {
-  int k = 0;
-  while (k < kTextClasses && (std::size_t{64} << k) < bytes) ++k;
-  return k;  // kTextClasses: too large for the pool
-}
+// The live count is a plain thread-local: lexemes are made and freed by one
+// thread at a time.
+thread_local constinit std::ptrdiff_t tLiveLexemes = 0;
+constexpr int kLexemeClass = KsPool::ClassOf(sizeof(KsLexLexeme));
+static_assert(kLexemeClass < KsPool::Classes);
 
 }  // namespace
 
-void* KsLexLexeme::operator new(std::size_t size) {
-  if (size == sizeof(KsLexLexeme) && gPool.objects) {
-    PoolNode* n = gPool.objects;
-    gPool.objects = n->next;
-    return n;
+namespace KsPool {
+
+namespace {
+struct Release {
+  ~Release() {
+    for (Node*& head : tFree)
+      while (head) {
+        Node* n = head;
+        head = n->next;
+        ::operator delete(n);
+      }
   }
-  return FreshMemory(size);
+};
+}  // namespace
+
+void Arm() {
+  thread_local Release release;
+  (void)release;
+  tArmed = true;
+}
+
+void* Fresh(int k) {
+  if (!tArmed) Arm();
+  return ::operator new(BlockSize(k));
+}
+
+}  // namespace KsPool
+
+void* KsLexLexeme::operator new(std::size_t size) {
+  const int k = KsPool::ClassOf(size);
+  return k < KsPool::Classes ? KsPool::Take(k) : ::operator new(size);
 }
 
 void KsLexLexeme::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
-  if (size != sizeof(KsLexLexeme)) {
+  const int k = KsPool::ClassOf(size);
+  if (k < KsPool::Classes)
+    KsPool::Give(k, p);
+  else
     ::operator delete(p);
-    return;
-  }
-  auto* n = static_cast<PoolNode*>(p);
-  n->next = gPool.objects;
-  gPool.objects = n;
 }
 
 KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset)
@@ -386,15 +371,10 @@ KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int
     throw std::length_error("lexeme text too long");
   const std::size_t need = length + 1;
   if (need > InlineCapacity) {
-    const int k = TextClass(need);
-    if (k < kTextClasses) {
-      fCapacity = static_cast<uint32_t>(std::size_t{64} << k);
-      if (PoolNode* n = gPool.texts[k]) {
-        gPool.texts[k] = n->next;
-        Text = reinterpret_cast<char*>(n);
-      } else {
-        Text = static_cast<char*>(FreshMemory(fCapacity));
-      }
+    const int k = KsPool::ClassOf(need);
+    if (k < KsPool::Classes) {
+      fCapacity = static_cast<uint32_t>(KsPool::BlockSize(k));
+      Text = static_cast<char*>(KsPool::Take(k));
     } else {
       fCapacity = static_cast<uint32_t>(need);
       Text = static_cast<char*>(::operator new(need));
@@ -423,24 +403,21 @@ KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int
   }
   Text[length] = '\0';
   Length = static_cast<int32_t>(length);
-  ++gPool.live;
+  ++tLiveLexemes;
 }
 
 KsLexLexeme::~KsLexLexeme() {
   if (Text != fInline) {
-    const int k = TextClass(fCapacity);
-    if (k < kTextClasses && (std::size_t{64} << k) == fCapacity) {
-      auto* n = reinterpret_cast<PoolNode*>(Text);
-      n->next = gPool.texts[k];
-      gPool.texts[k] = n;
-    } else {
+    const int k = KsPool::ClassOf(fCapacity);
+    if (k < KsPool::Classes && KsPool::BlockSize(k) == fCapacity)
+      KsPool::Give(k, Text);
+    else
       ::operator delete(Text);
-    }
   }
-  --gPool.live;
+  --tLiveLexemes;
 }
 
-std::size_t KsLexLexeme::LiveCount() { return static_cast<std::size_t>(gPool.live); }
+std::size_t KsLexLexeme::LiveCount() { return static_cast<std::size_t>(tLiveLexemes); }
 
 // ---------------------------------------------------------------------------
 // Stack
@@ -625,14 +602,14 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   KsLexConsumer& c = *fConsumer;
   const uint8_t* charClass = list->fCharClass;
   const uint16_t* dense = list->fDense.get();
-  // Rows are unsigned so that indexing needs no sign extension in the
-  // loop's dependency chain.
+  // Rows are word-sized and unsigned, as the loads give them, so that
+  // indexing needs no sign or zero extension in the loop's dependency chain.
   const int32_t shift = list->fClassShift;
-  const uint32_t startRow = static_cast<uint32_t>(list->fStartRow);
-  const uint32_t acceptLimit = static_cast<uint32_t>(list->fAcceptLimit);
-  const uint32_t passOverLimit = static_cast<uint32_t>(list->fPassOverLimit);
-  const uint32_t deadEndLimit = static_cast<uint32_t>(list->fDeadEndLimit);
-  constexpr uint32_t kNoRow = 0xFFFFFFFFu;
+  const std::size_t startRow = static_cast<std::size_t>(list->fStartRow);
+  const std::size_t acceptLimit = static_cast<std::size_t>(list->fAcceptLimit);
+  const std::size_t passOverLimit = static_cast<std::size_t>(list->fPassOverLimit);
+  const std::size_t deadEndLimit = static_cast<std::size_t>(list->fDeadEndLimit);
+  constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
   const unsigned char* buffer = c.fBuffer;
   std::size_t index = c.fReadIndex;
   std::size_t limit = c.fLimit;
@@ -642,8 +619,8 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   std::size_t acceptMark = c.fAcceptMark;
   int32_t acceptLineDelta = c.fAcceptLineDelta;
   int32_t acceptOffset = c.fAcceptOffset;
-  uint32_t row;
-  uint32_t chosenRow;
+  std::size_t row;
+  std::size_t chosenRow;
   bool readAny;
   for (;;) {
     row = startRow;

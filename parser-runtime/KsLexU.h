@@ -188,8 +188,8 @@ class KsLexTable {
 // Lexeme: its own copy of the text, its position and token, shared by
 // reference count. A new lexeme has count 0; whoever keeps it adds a
 // reference, and the holder whose Release() gives true deletes it.
-// Lexemes are allocated from a per-thread pool so that steady scanning does
-// not touch the heap.
+// Lexemes and their texts come from the runtime's pool (KsPool.h) so that
+// steady scanning does not touch the heap.
 
 class KsLexLexeme {
  public:

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "KsPool.h"
 #include "KsResource.h"
 
 namespace {
@@ -232,52 +233,23 @@ namespace {
 // which is how the runtime is used.
 std::atomic<std::size_t> gLiveElements{0};
 
-// Per-thread free list of element objects; freed memory is kept for the
-// next elements and returned when the thread ends. The list head is plain
-// thread-local data, so taking and giving back an element mostly needs no
-// initialisation check; the object that drains the list at thread end is
-// armed whenever memory comes from the heap and whenever the list fills
-// from empty.
-struct PoolNode {
-  PoolNode* next;
-};
-thread_local PoolNode* tFreeElements = nullptr;
-
-struct ElementPoolDrain {
-  bool armed = false;
-  ~ElementPoolDrain() {
-    while (tFreeElements) {
-      PoolNode* n = tFreeElements;
-      tFreeElements = n->next;
-      ::operator delete(n);
-    }
-  }
-};
-thread_local ElementPoolDrain tElementPoolDrain;
+constexpr int kElementClass = KsPool::ClassOf(sizeof(KsYaccStackElement));
+static_assert(kElementClass < KsPool::Classes);
 
 }  // namespace
 
 void* KsYaccStackElement::operator new(std::size_t size) {
-  if (size == sizeof(KsYaccStackElement) && tFreeElements) {
-    PoolNode* n = tFreeElements;
-    tFreeElements = n->next;
-    return n;
-  }
-  tElementPoolDrain.armed = true;
-  return ::operator new(size);
+  const int k = KsPool::ClassOf(size);
+  return k < KsPool::Classes ? KsPool::Take(k) : ::operator new(size);
 }
 
 void KsYaccStackElement::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
-  if (size != sizeof(KsYaccStackElement)) {
+  const int k = KsPool::ClassOf(size);
+  if (k < KsPool::Classes)
+    KsPool::Give(k, p);
+  else
     ::operator delete(p);
-    return;
-  }
-  auto* n = static_cast<PoolNode*>(p);
-  // An element made on another thread may be the first to reach this list.
-  if (!tFreeElements) tElementPoolDrain.armed = true;
-  n->next = tFreeElements;
-  tFreeElements = n;
 }
 
 KsYaccStackElement::KsYaccStackElement() {

@@ -176,13 +176,14 @@ class KsYaccTable {
 // ---------------------------------------------------------------------------
 // Parse-stack element: the lexeme shifted with it (none for a reduction's
 // element), the state entered with it, a reference count and a text for the
-// reduce actions. A new element has count 0; elements come from a
-// per-thread pool so that shifting and reducing do not touch the heap.
+// reduce actions. A new element has count 0; elements come from the
+// runtime's pool (KsPool.h) so that shifting and reducing do not touch the
+// heap.
 
-class KsYaccStackElement {
+class KsYaccStackElement final {
  public:
   KsYaccStackElement();
-  virtual ~KsYaccStackElement();
+  ~KsYaccStackElement();
   KsYaccStackElement(const KsYaccStackElement&) = delete;
   KsYaccStackElement& operator=(const KsYaccStackElement&) = delete;
 
