@@ -430,7 +430,11 @@ void KsYacc::DoGoto() {
 }
 
 void KsYacc::PopElements(int32_t n) {
-  for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
+  if (n < fStack.Count()) {
+    fStack.PopRelease(n);  // an element stays: no pop or top can fail
+  } else {
+    for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
+  }
   fState = fStack.Top()->State;
 }
 

@@ -267,6 +267,10 @@ class KsYaccStack : public KsStack {
     KsStack::Pop();
     KsYaccStackElement::Drop(top);
   }
+  // Pops the n top elements the same way; the stack must hold at least n.
+  void PopRelease(int32_t n) {
+    for (; n > 0; --n) KsYaccStackElement::Drop(static_cast<KsYaccStackElement*>(fItems[--fCount]));
+  }
   // Item by index, 0 the bottom; not checked.
   KsYaccStackElement* Item(int32_t index) const {
     return static_cast<KsYaccStackElement*>(KsStack::Item(index));
