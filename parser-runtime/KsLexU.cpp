@@ -351,20 +351,6 @@ void* Fresh(int k) {
 
 }  // namespace KsPool
 
-void* KsLexLexeme::operator new(std::size_t size) {
-  const int k = KsPool::ClassOf(size);
-  return k < KsPool::Classes ? KsPool::Take(k) : ::operator new(size);
-}
-
-void KsLexLexeme::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  const int k = KsPool::ClassOf(size);
-  if (k < KsPool::Classes)
-    KsPool::Give(k, p);
-  else
-    ::operator delete(p);
-}
-
 KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset)
     : Text(fInline), RefCount(0), Line(line), Offset(offset), Length(0), fCapacity(InlineCapacity) {
   if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)

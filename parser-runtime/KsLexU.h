@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KsExcept.h"
+#include "KsPool.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the table formats are little-endian and are used where they lie");
@@ -209,8 +210,8 @@ class KsLexLexeme {
   // Lexemes made and not yet deleted by the calling thread, for leak checks.
   static std::size_t LiveCount();
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size) { return KsPool::New(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { KsPool::Delete(p, size); }
 
   char* Text;         // zero-terminated copy
   int32_t RefCount;   // 0 at creation

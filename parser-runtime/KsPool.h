@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace KsPool {
 
@@ -50,6 +51,21 @@ inline void Give(int k, void* block) {
   if (!tArmed) Arm();
   n->next = tFree[k];
   tFree[k] = n;
+}
+
+// Memory for an object of `size` bytes: from the pool when a class holds
+// it, else from the heap. Delete gives it back the same way.
+inline void* New(std::size_t size) {
+  const int k = ClassOf(size);
+  return k < Classes ? Take(k) : ::operator new(size);
+}
+inline void Delete(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  const int k = ClassOf(size);
+  if (k < Classes)
+    Give(k, block);
+  else
+    ::operator delete(block);
 }
 
 }  // namespace KsPool

@@ -1,7 +1,6 @@
 #include "KsYaccU.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -221,46 +220,6 @@ void KsYaccTable::LoadConflictLists(const char* name, std::size_t start) {
     fConflictLists.push_back(std::move(list));
   }
 }
-
-// ---------------------------------------------------------------------------
-// Stack elements and their pool
-
-namespace {
-
-// Counted with plain atomic loads and stores, not a locked read-modify-write:
-// a locked add per element made and freed costs a good part of a shift. The
-// count is exact while elements are made and freed on one thread at a time,
-// which is how the runtime is used.
-std::atomic<std::size_t> gLiveElements{0};
-
-constexpr int kElementClass = KsPool::ClassOf(sizeof(KsYaccStackElement));
-static_assert(kElementClass < KsPool::Classes);
-
-}  // namespace
-
-void* KsYaccStackElement::operator new(std::size_t size) {
-  const int k = KsPool::ClassOf(size);
-  return k < KsPool::Classes ? KsPool::Take(k) : ::operator new(size);
-}
-
-void KsYaccStackElement::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  const int k = KsPool::ClassOf(size);
-  if (k < KsPool::Classes)
-    KsPool::Give(k, p);
-  else
-    ::operator delete(p);
-}
-
-KsYaccStackElement::KsYaccStackElement() {
-  gLiveElements.store(gLiveElements.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-KsYaccStackElement::~KsYaccStackElement() {
-  gLiveElements.store(gLiveElements.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-}
-
-std::size_t KsYaccStackElement::LiveCount() { return gLiveElements.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // Parse stack

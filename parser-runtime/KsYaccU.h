@@ -5,6 +5,7 @@
 // language; a subclass gives meaning to every reduction through Reduce().
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -182,8 +183,8 @@ class KsYaccTable {
 
 class KsYaccStackElement final {
  public:
-  KsYaccStackElement();
-  ~KsYaccStackElement();
+  KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+  ~KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
   KsYaccStackElement(const KsYaccStackElement&) = delete;
   KsYaccStackElement& operator=(const KsYaccStackElement&) = delete;
 
@@ -201,10 +202,10 @@ class KsYaccStackElement final {
   }
 
   // Elements alive at this moment, for leak checks.
-  static std::size_t LiveCount();
+  static std::size_t LiveCount() { return sLive.load(std::memory_order_relaxed); }
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size) { return KsPool::New(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { KsPool::Delete(p, size); }
 
   int32_t State = 0;
   int32_t RefCount = 0;
@@ -212,6 +213,11 @@ class KsYaccStackElement final {
 
  private:
   KsLexemeRef fLexeme;
+  // Counted with plain atomic loads and stores, not a locked read-modify-
+  // write: a locked add per element made and freed costs a good part of a
+  // shift. The count is exact while elements are made and freed on one
+  // thread at a time, which is how the runtime is used.
+  static inline std::atomic<std::size_t> sLive{0};
 };
 
 // A holder of one counted reference to an element (or to none). Elements
