@@ -2,10 +2,10 @@
 // their texts and parse-stack elements), so that steady scanning and
 // parsing do not touch the heap.
 //
-// Per thread, one free list per block size (32 bytes to 64 KiB in powers of
-// two) keeps what was freed for the next block of that size. The list heads
-// are plain thread-local data with constant initialisation, so taking and
-// giving back a block needs no initialisation check. The blocks kept go
+// Per thread, one free list per block size (16 bytes to 64 KiB) keeps what
+// was freed for the next block of that size. The list heads are plain
+// thread-local data with constant initialisation, so taking and giving back
+// a block needs no initialisation check. The blocks kept go
 // back to the heap when the thread ends: the object that does it is armed
 // by the first block a thread takes fresh from the heap or gives back (a
 // block made by another thread may be the first it gets).
@@ -16,16 +16,20 @@
 
 namespace KsPool {
 
-inline constexpr int Classes = 12;  // 32 bytes << 0 .. 11
-inline constexpr std::size_t Largest = std::size_t{32} << (Classes - 1);
-
+// Block sizes: 16 to 128 bytes in steps of 16 (objects are kept close to
+// their size, which keeps the parse stack's working set small), then powers
+// of two up to 64 KiB.
+inline constexpr int Classes = 17;
+constexpr std::size_t BlockSize(int k) {
+  return k < 8 ? std::size_t{16} * static_cast<std::size_t>(k + 1) : std::size_t{128} << (k - 7);
+}
 // The class whose blocks hold `bytes`; Classes when none does.
 constexpr int ClassOf(std::size_t bytes) {
-  int k = 0;
-  while (k < Classes && (std::size_t{32} << k) < bytes) ++k;
+  if (bytes <= 128) return bytes == 0 ? 0 : static_cast<int>((bytes - 1) / 16);
+  int k = 8;
+  while (k < Classes && BlockSize(k) < bytes) ++k;
   return k;
 }
-constexpr std::size_t BlockSize(int k) { return std::size_t{32} << k; }
 
 struct Node {
   Node* next;
