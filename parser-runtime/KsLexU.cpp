@@ -529,12 +529,10 @@ KsLexemeRef KsLex::NextLexeme() {
     c.ClearAtEnd();
     c.StartAttempt();
     bool readAny;
-    if (!fPlainConsumer)
-      readAny = RunAutomaton<false>(list, chosen);
-    else if (c.fPending == 0 && list->fDense)
+    if (fPlainConsumer && c.fPending == 0 && list->fDense)
       readAny = RunDense(list, chosen);
     else
-      readAny = RunAutomaton<true>(list, chosen);
+      readAny = RunAutomaton(list, chosen);
     if (!readAny) return {};  // the text has ended
 
     if (chosen->Flags & KsLexFlag::EndAtContext) c.RestoreContext();
@@ -558,12 +556,11 @@ KsLexemeRef KsLex::NextLexeme() {
 
 // Longest match: reads until no transition exists, marking every accepting
 // state passed (and every context state). Gives whether anything was read.
-template <bool PlainConsumer>
 bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
   KsLexConsumer& c = *fConsumer;
   int32_t state = 0;
   bool readAny = false;
-  while (PlainConsumer ? c.ReadChar() : c.NextChar()) {
+  while (c.NextChar()) {
     readAny = true;
     state = list->NextState(c.CurrentChar(), state);
     if (state < 0) break;

@@ -392,7 +392,7 @@ class KsLexConsumer {
   int32_t StartLine = 1;
   int32_t StartOffset = 1;
 
-  // The base NextChar, callable without a virtual call.
+  // The base NextChar.
   bool ReadChar() {
     if (fAtEnd) return false;
     if (fPending != 0) {
@@ -484,7 +484,6 @@ class KsLex {
   int32_t fState = 0;
 
  private:
-  template <bool PlainConsumer>
   bool RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
   bool RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
 
@@ -496,5 +495,5 @@ class KsLex {
   KsLexConsumer* fConsumer;
   const KsLexExpressionList* fCurrentList = nullptr;
   std::unique_ptr<KsLexExpressionListStack> fListStack;
-  bool fPlainConsumer = false;  // NextChar not overridden: read without a virtual call
+  bool fPlainConsumer = false;  // NextChar not overridden: the dense run may read the buffer
 };
