@@ -403,8 +403,9 @@ class KsYacc {
 
  protected:
   // Error recovery: resynchronise on a sync token. Returns when the parse
-  // can go on; raises code 18 (no sync token, or no progress since the last
-  // recovery) or 19 (FilterLexeme stopped while skipping input).
+  // can go on; raises code 18 (no sync token, or the parse would go round
+  // for ever at this lookahead) or 19 (FilterLexeme stopped while skipping
+  // input).
   void SyncErr();
   bool ResolveConflict();
   KsLexLexeme* NextLookahead();
