@@ -456,11 +456,12 @@ class KsYacc {
   // With the lookahead fixed, each step depends on the stack of states
   // alone, so the parse is endless exactly when (a) the stack comes back to
   // a height and top state without having been lower after a step since, or
-  // (b) a top state recurs higher up while the element under the earlier one
+  // (b) a top state recurs higher up while the element that had it before
   // was never popped (the stack grows for ever). Both are checked only once
-  // a lookahead has seen WatchAfter steps, or a recovery: a sound table
-  // stays below that, and an endless run is caught whenever the check
-  // begins. The step is recorded by Watch(), out of line.
+  // a lookahead has seen WatchAfter steps, or a recovery: a parse over a
+  // sound table seldom gets there (and is never stopped), and an endless
+  // run is caught whenever the check begins. Watch(), out of line, records
+  // each step from then on.
   static constexpr int32_t WatchAfter = 256;
   void NoteStep(int32_t low) {
     if (--fWatchCountdown < 0) Watch(low, fStack.Count(), fStack.Top()->State);
