@@ -235,6 +235,41 @@ std::vector<uint8_t> MutateTable(std::vector<uint8_t> bytes, Mutator& m)
     return bytes;
 }
 
+// A consumer that behaves as the string consumer but is read through its
+// virtual NextChar, so that the scanner follows the rows of its lists.
+class DerivedConsumer : public KsLexStringConsumer {
+public:
+    using KsLexStringConsumer::KsLexStringConsumer;
+};
+
+// Every lexeme and the error or end of one scan; "endless" last when it
+// gives more lexemes than the text can hold.
+template <typename Consumer>
+std::vector<std::string> ScanTrace(const KsLexTable& table, const std::string& text)
+{
+    std::vector<std::string> trace;
+    try {
+        Consumer consumer(text.c_str());
+        KsLex lex(&consumer, &table);
+        const long most = long(text.size() + 2) * (KsLex::MaxEmptyLexemes + 1);
+        for (long count = 0;; ++count) {
+            if (count > most) {
+                trace.push_back("endless");
+                return trace;
+            }
+            KsLexemeRef l = lex.NextLexeme();
+            if (!l)
+                break;
+            trace.push_back(std::to_string(l->Token) + " " + std::to_string(l->Line) + "," +
+                            std::to_string(l->Offset) + " " + std::string(l->Text, size_t(l->Length)));
+        }
+        trace.push_back("end");
+    } catch (const KsException& e) {
+        trace.push_back(e.Message());
+    }
+    return trace;
+}
+
 struct TableOutcome {
     bool refused = false;   // the loader said no (a KsException)
     int endings = 0;        // scans and parses that reached an end
@@ -262,18 +297,17 @@ TableOutcome RunTables(const std::vector<uint8_t>& dfa, const std::vector<uint8_
             out.refused = true;
             return out;
         }
-        try {
-            KsLexStringConsumer consumer(text.c_str());
-            KsLex lex(&consumer, lexTable.get());
-            const long most = long(text.size() + 2) * (KsLex::MaxEmptyLexemes + 1);
-            long count = 0;
-            while (lex.NextLexeme())
-                if (++count > most) {
-                    out.problem = "the scan does not end";
-                    return out;
-                }
-        } catch (const KsException&) {
-        }
+        // The scan alone, through the dense road (the string consumer) and
+        // through the rows (a consumer of its own type): both must end, and
+        // alike, also over rows out of order or overlapping.
+        const std::vector<std::string> dense = ScanTrace<KsLexStringConsumer>(*lexTable, text);
+        const std::vector<std::string> rows = ScanTrace<DerivedConsumer>(*lexTable, text);
+        if (dense.empty() || dense.back() == "endless" || rows.back() == "endless")
+            out.problem = "the scan does not end";
+        else if (dense != rows)
+            out.problem = "the dense road and the rows disagree";
+        if (!out.problem.empty())
+            return out;
         ++out.endings;
         try {
             KsLexStringConsumer consumer(text.c_str());
