@@ -1,13 +1,16 @@
 #include "KsLexU.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
+#include <unordered_map>
 
+#include "KsPool.h"
 #include "KsResource.h"
 
 // ---------------------------------------------------------------------------
@@ -86,10 +89,40 @@ std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromStream(KsRes
   return list;
 }
 
+namespace {
+
+// The next state of every character 0..255 from one row, as NextState finds
+// it: the first entry whose low exceeds the character gives -1, the first
+// entry that holds it gives its next state. One pass over the row; a
+// character is written once, so the cost is the row's length plus 256.
+using KsCharRow = std::array<int32_t, 256>;
+
+void DecodeRow(const int32_t* row, KsCharRow& next) {
+  constexpr int32_t undecided = -2;
+  next.fill(undecided);
+  int64_t lowest = 0;  // every character below is decided
+  const int32_t count = row[0];
+  for (int32_t k = 0; k < count && lowest < 256; ++k) {
+    const int64_t low = row[1 + 3 * k], high = row[2 + 3 * k];
+    const int32_t to = row[3 + 3 * k];
+    for (; lowest < std::min<int64_t>(low, 256); ++lowest)
+      if (next[static_cast<std::size_t>(lowest)] == undecided) next[static_cast<std::size_t>(lowest)] = -1;
+    for (int64_t c = std::max(low, lowest); c <= std::min<int64_t>(high, 255); ++c)
+      if (next[static_cast<std::size_t>(c)] == undecided) next[static_cast<std::size_t>(c)] = to;
+    while (lowest < 256 && next[static_cast<std::size_t>(lowest)] != undecided) ++lowest;
+  }
+  for (int32_t& n : next)
+    if (n == undecided) n = -1;
+}
+
+}  // namespace
+
 // Takes the header's fields and checks that everything the scanner will
 // read lies inside the block: the record and row-offset tables, every row
 // with all its entries, and every next state. The offsets stay as stored;
-// rows are reached as block + offset. All sizes are summed in 64 bits.
+// rows are reached as block + offset. All sizes are summed in 64 bits. A row
+// that several states share is checked and decoded once, so loading costs
+// time in proportion to the block's size.
 void KsLexExpressionList::Fixup(const char* name) {
   const uint64_t size = fBlockSize;
   if (size < KsLexBlockHeaderSize || static_cast<int32_t>(Read32(fBlock)) != KsLexMagic) ThrowInvalidTable(name);
@@ -103,8 +136,15 @@ void KsLexExpressionList::Fixup(const char* name) {
   if (rowTable % 4 != 0 || rowTable + n * 4 > size) ThrowInvalidTable(name);
 
   const auto* rows = reinterpret_cast<const uint32_t*>(fBlock + rowTable);
+  std::unordered_map<uint32_t, int32_t> distinct;  // row offset -> index in distinctRows
+  std::vector<uint32_t> distinctRows;
+  std::vector<int32_t> rowOf(static_cast<std::size_t>(n));
   for (uint64_t s = 0; s < n; ++s) {
     const uint32_t row = rows[s];
+    auto [it, added] = distinct.try_emplace(row, static_cast<int32_t>(distinctRows.size()));
+    rowOf[s] = it->second;
+    if (!added) continue;
+    distinctRows.push_back(row);
     if (row % 4 != 0 || row + uint64_t{4} > size) ThrowInvalidTable(name);
     const auto* words = reinterpret_cast<const int32_t*>(fBlock + row);
     const int32_t count = words[0];
@@ -124,10 +164,53 @@ void KsLexExpressionList::Fixup(const char* name) {
   fRecordTableOffset = records;
   fRows = rows;
   fRecords = recs;
-  BuildCharClasses();
+  CheckContextEndings(name, distinctRows, rowOf);
+  BuildCharClasses(distinctRows, rowOf);
 }
 
-void KsLexExpressionList::BuildCharClasses() {
+// An accepting state that ends its lexeme at the context mark, reached from
+// the start over characters without passing a context state, ends the
+// lexeme where it began: nothing is consumed, and the next attempt finds
+// the same lexeme again, for ever. Such a table is refused. (The
+// start-of-input pseudo character is left out: it is read once only.)
+void KsLexExpressionList::CheckContextEndings(const char* name, const std::vector<uint32_t>& distinctRows,
+                                              const std::vector<int32_t>& rowOf) const {
+  constexpr int32_t endFlags = KsLexFlag::Accept | KsLexFlag::EndAtContext;
+  bool any = false;
+  for (int32_t s = 1; s < fStateCount && !any; ++s)
+    any = (fRecords[s].Flags & (endFlags | KsLexFlag::Context)) == endFlags;
+  if (!any) return;
+
+  // The states each distinct row leads to on some character.
+  std::vector<std::vector<int32_t>> successors(distinctRows.size());
+  KsCharRow next;
+  for (std::size_t r = 0; r < distinctRows.size(); ++r) {
+    DecodeRow(reinterpret_cast<const int32_t*>(fBlock + distinctRows[r]), next);
+    std::vector<int32_t>& out = successors[r];
+    out.assign(next.begin(), next.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (!out.empty() && out.front() < 0) out.erase(out.begin());
+  }
+  std::vector<bool> seen(static_cast<std::size_t>(fStateCount));
+  std::vector<int32_t> work{0};
+  seen[0] = true;
+  while (!work.empty()) {
+    const int32_t s = work.back();
+    work.pop_back();
+    for (int32_t t : successors[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(s)])]) {
+      if (seen[static_cast<std::size_t>(t)]) continue;
+      seen[static_cast<std::size_t>(t)] = true;
+      const int32_t flags = fRecords[t].Flags;
+      if (flags & KsLexFlag::Context) continue;  // the mark moves past the start from here on
+      if ((flags & endFlags) == endFlags) ThrowInvalidTable(name);
+      work.push_back(t);
+    }
+  }
+}
+
+void KsLexExpressionList::BuildCharClasses(const std::vector<uint32_t>& distinctRows,
+                                           const std::vector<int32_t>& rowOf) {
   fDense.reset();
   fDenseState.reset();
   if (fStateCount > MaxDenseStates) return;  // rows are scanned instead
@@ -137,11 +220,15 @@ void KsLexExpressionList::BuildCharClasses() {
   for (int32_t s = 0; s < n; ++s)
     if (fRecords[s].Flags & KsLexFlag::Context) return;
 
+  std::vector<KsCharRow> decoded(distinctRows.size());
+  for (std::size_t r = 0; r < distinctRows.size(); ++r)
+    DecodeRow(reinterpret_cast<const int32_t*>(fBlock + distinctRows[r]), decoded[r]);
   std::map<std::vector<int32_t>, uint8_t> classOf;
   std::vector<std::vector<int32_t>> columns;
   for (int32_t c = 0; c < 256; ++c) {
     std::vector<int32_t> column(static_cast<std::size_t>(n));
-    for (int32_t s = 0; s < n; ++s) column[static_cast<std::size_t>(s)] = NextState(c, s);
+    for (int32_t s = 0; s < n; ++s)
+      column[static_cast<std::size_t>(s)] = decoded[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(s)])][static_cast<std::size_t>(c)];
     auto [it, added] = classOf.emplace(column, static_cast<uint8_t>(columns.size()));
     if (added) columns.push_back(std::move(column));
     fCharClass[c] = it->second;
@@ -228,71 +315,41 @@ const KsLexExpressionList* KsLexTable::ExpressionList(int32_t index) const {
 
 namespace {
 
-// Per-thread free lists: lexeme objects, and text buffers of 64 << k bytes.
-// Freed memory is kept for the next lexemes. The lists and the live count
-// are plain thread-locals (no initialisation guard on the fast path); the
-// releaser, armed when a thread first takes fresh memory, returns the kept
-// memory when the thread ends.
-struct PoolNode {
-  PoolNode* next;
-};
-constexpr int kTextClasses = 11;  // 64 bytes .. 64 KiB
-
-struct LexemePool {
-  PoolNode* objects;
-  PoolNode* texts[kTextClasses];
-  std::ptrdiff_t live;
-};
-thread_local LexemePool gPool;
-
-void Drain(PoolNode*& head) {
-  while (head) {
-    PoolNode* n = head;
-    head = n->next;
-    ::operator delete(n);
-  }
-}
-
-struct PoolReleaser {
-  ~PoolReleaser() {
-    Drain(gPool.objects);
-    for (PoolNode*& t : gPool.texts) Drain(t);
-  }
-};
-
-void* FreshMemory(std::size_t size) {
-  thread_local PoolReleaser releaser;
-  (void)releaser;
-  return ::operator new(size);
-}
-
-int TextClass(std::size_t bytes) {
-  int k = 0;
-  while (k < kTextClasses && (std::size_t{64} << k) < bytes) ++k;
-  return k;  // kTextClasses: too large for the pool
-}
+// The live count is a plain thread-local: lexemes are made and freed by one
+// thread at a time.
+thread_local constinit std::ptrdiff_t tLiveLexemes = 0;
+constexpr int kLexemeClass = KsPool::ClassOf(sizeof(KsLexLexeme));
+static_assert(kLexemeClass < KsPool::Classes);
 
 }  // namespace
 
-void* KsLexLexeme::operator new(std::size_t size) {
-  if (size == sizeof(KsLexLexeme) && gPool.objects) {
-    PoolNode* n = gPool.objects;
-    gPool.objects = n->next;
-    return n;
+namespace KsPool {
+
+namespace {
+struct Release {
+  ~Release() {
+    for (Node*& head : tFree)
+      while (head) {
+        Node* n = head;
+        head = n->next;
+        ::operator delete(n);
+      }
   }
-  return FreshMemory(size);
+};
+}  // namespace
+
+void Arm() {
+  thread_local Release release;
+  (void)release;
+  tArmed = true;
 }
 
-void KsLexLexeme::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size != sizeof(KsLexLexeme)) {
-    ::operator delete(p);
-    return;
-  }
-  auto* n = static_cast<PoolNode*>(p);
-  n->next = gPool.objects;
-  gPool.objects = n;
+void* Fresh(int k) {
+  if (!tArmed) Arm();
+  return ::operator new(BlockSize(k));
 }
+
+}  // namespace KsPool
 
 KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset)
     : Text(fInline), RefCount(0), Line(line), Offset(offset), Length(0), fCapacity(InlineCapacity) {
@@ -300,15 +357,10 @@ KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int
     throw std::length_error("lexeme text too long");
   const std::size_t need = length + 1;
   if (need > InlineCapacity) {
-    const int k = TextClass(need);
-    if (k < kTextClasses) {
-      fCapacity = static_cast<uint32_t>(std::size_t{64} << k);
-      if (PoolNode* n = gPool.texts[k]) {
-        gPool.texts[k] = n->next;
-        Text = reinterpret_cast<char*>(n);
-      } else {
-        Text = static_cast<char*>(FreshMemory(fCapacity));
-      }
+    const int k = KsPool::ClassOf(need);
+    if (k < KsPool::Classes) {
+      fCapacity = static_cast<uint32_t>(KsPool::BlockSize(k));
+      Text = static_cast<char*>(KsPool::Take(k));
     } else {
       fCapacity = static_cast<uint32_t>(need);
       Text = static_cast<char*>(::operator new(need));
@@ -337,24 +389,21 @@ KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int
   }
   Text[length] = '\0';
   Length = static_cast<int32_t>(length);
-  ++gPool.live;
+  ++tLiveLexemes;
 }
 
 KsLexLexeme::~KsLexLexeme() {
   if (Text != fInline) {
-    const int k = TextClass(fCapacity);
-    if (k < kTextClasses && (std::size_t{64} << k) == fCapacity) {
-      auto* n = reinterpret_cast<PoolNode*>(Text);
-      n->next = gPool.texts[k];
-      gPool.texts[k] = n;
-    } else {
+    const int k = KsPool::ClassOf(fCapacity);
+    if (k < KsPool::Classes && KsPool::BlockSize(k) == fCapacity)
+      KsPool::Give(k, Text);
+    else
       ::operator delete(Text);
-    }
   }
-  --gPool.live;
+  --tLiveLexemes;
 }
 
-std::size_t KsLexLexeme::LiveCount() { return static_cast<std::size_t>(gPool.live); }
+std::size_t KsLexLexeme::LiveCount() { return static_cast<std::size_t>(tLiveLexemes); }
 
 // ---------------------------------------------------------------------------
 // Stack
@@ -365,12 +414,15 @@ KsStack::~KsStack() { delete[] fItems; }
 
 void KsStack::Grow() {
   if (fCapacity > std::numeric_limits<int32_t>::max() - fGrowth) throw std::bad_alloc();
-  const int32_t capacity = fCapacity + fGrowth;
-  void** items = new void*[static_cast<std::size_t>(capacity)];
+  fCapacity += fGrowth;
+  if (fCapacity <= fAllocated) return;
+  const int32_t allocated =
+      fAllocated > std::numeric_limits<int32_t>::max() / 2 ? fCapacity : std::max(fCapacity, fAllocated * 2);
+  void** items = new void*[static_cast<std::size_t>(allocated)];
   std::memcpy(items, fItems, static_cast<std::size_t>(fCount) * sizeof(void*));
   delete[] fItems;
   fItems = items;
-  fCapacity = capacity;
+  fAllocated = allocated;
 }
 
 void KsStack::ThrowNoTop() { throw KsException(ksErrNoTop, KsMsg::NoTop); }
@@ -477,12 +529,10 @@ KsLexemeRef KsLex::NextLexeme() {
     c.ClearAtEnd();
     c.StartAttempt();
     bool readAny;
-    if (!fPlainConsumer)
-      readAny = RunAutomaton<false>(list, chosen);
-    else if (c.fPending == 0 && list->fDense)
+    if (fPlainConsumer && c.fPending == 0 && list->fDense)
       readAny = RunDense(list, chosen);
     else
-      readAny = RunAutomaton<true>(list, chosen);
+      readAny = RunAutomaton(list, chosen);
     if (!readAny) return {};  // the text has ended
 
     if (chosen->Flags & KsLexFlag::EndAtContext) c.RestoreContext();
@@ -497,6 +547,7 @@ KsLexemeRef KsLex::NextLexeme() {
       continue;
     }
     if (chosen->Flags & (KsLexFlag::Pop | KsLexFlag::Push)) ApplyListAction(*chosen);
+    if (c.fAcceptMark == c.fLexemeStart) NoteEmptyLexeme();
     if ((chosen->Flags & KsLexFlag::LeadingNewline) && c.StartLine != 1 && c.StartOffset != 1)
       c.SkipLeadingNewline();
     if (KsLexemeRef r = Complete(chosen->Token)) return r;
@@ -505,12 +556,11 @@ KsLexemeRef KsLex::NextLexeme() {
 
 // Longest match: reads until no transition exists, marking every accepting
 // state passed (and every context state). Gives whether anything was read.
-template <bool PlainConsumer>
 bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
   KsLexConsumer& c = *fConsumer;
   int32_t state = 0;
   bool readAny = false;
-  while (PlainConsumer ? c.ReadChar() : c.NextChar()) {
+  while (c.NextChar()) {
     readAny = true;
     state = list->NextState(c.CurrentChar(), state);
     if (state < 0) break;
@@ -535,14 +585,14 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   KsLexConsumer& c = *fConsumer;
   const uint8_t* charClass = list->fCharClass;
   const uint16_t* dense = list->fDense.get();
-  // Rows are unsigned so that indexing needs no sign extension in the
-  // loop's dependency chain.
+  // Rows are word-sized and unsigned, as the loads give them, so that
+  // indexing needs no sign or zero extension in the loop's dependency chain.
   const int32_t shift = list->fClassShift;
-  const uint32_t startRow = static_cast<uint32_t>(list->fStartRow);
-  const uint32_t acceptLimit = static_cast<uint32_t>(list->fAcceptLimit);
-  const uint32_t passOverLimit = static_cast<uint32_t>(list->fPassOverLimit);
-  const uint32_t deadEndLimit = static_cast<uint32_t>(list->fDeadEndLimit);
-  constexpr uint32_t kNoRow = 0xFFFFFFFFu;
+  const std::size_t startRow = static_cast<std::size_t>(list->fStartRow);
+  const std::size_t acceptLimit = static_cast<std::size_t>(list->fAcceptLimit);
+  const std::size_t passOverLimit = static_cast<std::size_t>(list->fPassOverLimit);
+  const std::size_t deadEndLimit = static_cast<std::size_t>(list->fDeadEndLimit);
+  constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
   const unsigned char* buffer = c.fBuffer;
   std::size_t index = c.fReadIndex;
   std::size_t limit = c.fLimit;
@@ -552,8 +602,8 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   std::size_t acceptMark = c.fAcceptMark;
   int32_t acceptLineDelta = c.fAcceptLineDelta;
   int32_t acceptOffset = c.fAcceptOffset;
-  uint32_t row;
-  uint32_t chosenRow;
+  std::size_t row;
+  std::size_t chosenRow;
   bool readAny;
   for (;;) {
     row = startRow;
@@ -616,6 +666,16 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   if (chosenRow != kNoRow) chosen = list->StateRecord(list->fDenseState[chosenRow >> shift]);
   fState = row == kNoRow ? -1 : list->fDenseState[row >> shift];
   return readAny;
+}
+
+[[gnu::noinline]] void KsLex::NoteEmptyLexeme() {
+  KsLexConsumer& c = *fConsumer;
+  if (c.fLexemeStart != fEmptyAt) {
+    fEmptyAt = c.fLexemeStart;
+    fEmptyCount = 0;
+  }
+  if (++fEmptyCount > MaxEmptyLexemes)
+    throw KsException::CreateFmtLexeme(ksErrInvalidToken, KsMsg::InvalidToken, c.StartLine, c.StartOffset, "", 0);
 }
 
 KsLexemeRef KsLex::Error() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KsExcept.h"
+#include "KsPool.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the table formats are little-endian and are used where they lie");
@@ -124,7 +125,9 @@ class KsLexExpressionList {
 
   void Allocate(uint32_t size);
   void Fixup(const char* name);
-  void BuildCharClasses();
+  void CheckContextEndings(const char* name, const std::vector<uint32_t>& distinctRows,
+                           const std::vector<int32_t>& rowOf) const;
+  void BuildCharClasses(const std::vector<uint32_t>& distinctRows, const std::vector<int32_t>& rowOf);
 
   unsigned char* fBlock = nullptr;
   void* fHandle = nullptr;  // set only for blocks above KsHeapBlockLimit
@@ -186,8 +189,8 @@ class KsLexTable {
 // Lexeme: its own copy of the text, its position and token, shared by
 // reference count. A new lexeme has count 0; whoever keeps it adds a
 // reference, and the holder whose Release() gives true deletes it.
-// Lexemes are allocated from a per-thread pool so that steady scanning does
-// not touch the heap.
+// Lexemes and their texts come from the runtime's pool (KsPool.h) so that
+// steady scanning does not touch the heap.
 
 class KsLexLexeme {
  public:
@@ -207,8 +210,8 @@ class KsLexLexeme {
   // Lexemes made and not yet deleted by the calling thread, for leak checks.
   static std::size_t LiveCount();
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size) { return KsPool::New(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { KsPool::Delete(p, size); }
 
   char* Text;         // zero-terminated copy
   int32_t RefCount;   // 0 at creation
@@ -264,7 +267,9 @@ class KsLexemeRef {
 
 // ---------------------------------------------------------------------------
 // Stack of references: capacity 32 at first, growing by 32, no upper bound.
-// It owns its item array, not the items.
+// It owns its item array, not the items. The capacity it reports grows in
+// steps of 32, but the array beneath doubles when it must move, so a deep
+// stack costs linear time rather than one whole copy per 32 pushes.
 
 class KsStack {
  public:
@@ -303,6 +308,7 @@ class KsStack {
   int32_t fCapacity = GrowthStep;
   int32_t fCount = 0;
   void** fItems;
+  int32_t fAllocated = GrowthStep;  // slots of fItems, at least fCapacity
 };
 
 // The scanner's stack of expression lists (borrowed from the table).
@@ -386,7 +392,7 @@ class KsLexConsumer {
   int32_t StartLine = 1;
   int32_t StartOffset = 1;
 
-  // The base NextChar, callable without a virtual call.
+  // The base NextChar.
   bool ReadChar() {
     if (fAtEnd) return false;
     if (fPending != 0) {
@@ -450,6 +456,12 @@ class KsLex {
   // The next lexeme, or none at the end of the text (and every time after).
   KsLexemeRef NextLexeme();
 
+  // Empty lexemes make no progress. A table may give one at a place again
+  // and again (a string open at a line end gives an empty body at every
+  // request), but a caller that takes them without end would never finish:
+  // past this many in a row at one place, the scan fails there with code 9.
+  static constexpr int32_t MaxEmptyLexemes = 1024;
+
   void PushExpressionList(int32_t index);  // code 6 out of range
   void PopExpressionList();                // code 8 empty, code 7 when emptied
   void ReplaceExpressionList(int32_t index);
@@ -472,13 +484,16 @@ class KsLex {
   int32_t fState = 0;
 
  private:
-  template <bool PlainConsumer>
   bool RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
   bool RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen);
+
+  void NoteEmptyLexeme();
+  std::size_t fEmptyAt = static_cast<std::size_t>(-1);
+  int32_t fEmptyCount = 0;
 
   const KsLexTable* fTable;
   KsLexConsumer* fConsumer;
   const KsLexExpressionList* fCurrentList = nullptr;
   std::unique_ptr<KsLexExpressionListStack> fListStack;
-  bool fPlainConsumer = false;  // NextChar not overridden: read without a virtual call
+  bool fPlainConsumer = false;  // NextChar not overridden: the dense run may read the buffer
 };

@@ -1,13 +1,14 @@
 #include "KsYaccU.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
+#include "KsPool.h"
 #include "KsResource.h"
 
 namespace {
@@ -48,6 +49,7 @@ KsYaccTable::~KsYaccTable() { Release(); }
 void KsYaccTable::Release() {
   fConflictLists.clear();
   fRows.reset();
+  fDistinctOf.reset();
   fActionWords.reset();
   fGotoTargets.reset();
   if (fBlock) KsFreeBlock(fBlock, fBlockSize, fHandle);
@@ -96,8 +98,10 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
       if (offset + uint64_t{RowSize(row)} > size) ThrowTableRead(name);
       fRows[i] = row;
     }
+    FindDistinctRows();
     CheckRows(name);
     BuildIndex();
+    fDistinctOf.reset();
     if (fConflictListCount > 0) LoadConflictLists(name, RowOffset(StateCount() - 1) + RowSize(fRows[fStateCount - 1]));
   } catch (...) {
     Release();
@@ -105,9 +109,19 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
   }
 }
 
+// Rows that several states share are checked and indexed once, so loading
+// costs time in proportion to the table's size.
+void KsYaccTable::FindDistinctRows() {
+  std::unordered_map<const KsYaccRow*, uint32_t> first;  // row -> first state with it
+  first.reserve(fStateCount);
+  fDistinctOf.reset(new uint32_t[fStateCount]);
+  for (uint32_t i = 0; i < fStateCount; ++i) fDistinctOf[i] = first.try_emplace(fRows[i], i).first->second;
+}
+
 // Every operand the driver follows must name something that exists.
 void KsYaccTable::CheckRows(const char* name) {
   for (uint32_t i = 0; i < fStateCount; ++i) {
+    if (fDistinctOf[i] != i) continue;  // checked with its first state
     const KsYaccRow* row = fRows[i];
     const KsYaccEntry* a = row->Actions();
     for (int32_t k = 0; k < row->ActionCount; ++k) {
@@ -134,11 +148,13 @@ void KsYaccTable::CheckRows(const char* name) {
 // For each state and each symbol in the span of the rows' symbols, the
 // first matching entry, found once here instead of by a scan of the row at
 // every lookup (rows of a real grammar hold a hundred entries). Built only
-// when the index stays small; otherwise lookups scan the rows.
+// when the index stays small; otherwise lookups scan the rows. A shared
+// row's line of the index is filled once and copied.
 void KsYaccTable::BuildIndex() {
   constexpr uint64_t kMaxEntries = uint64_t{1} << 20;  // per index: 4 MiB
   int64_t aMin = INT64_MAX, aMax = INT64_MIN, gMin = INT64_MAX, gMax = INT64_MIN;
   for (uint32_t i = 0; i < fStateCount; ++i) {
+    if (fDistinctOf[i] != i) continue;
     const KsYaccRow* row = fRows[i];
     for (int32_t k = 0; k < row->ActionCount; ++k) {
       aMin = std::min<int64_t>(aMin, row->Actions()[k].Symbol);
@@ -160,18 +176,25 @@ void KsYaccTable::BuildIndex() {
   fGotoSpan = static_cast<uint32_t>(gSpan);
   fActionWords.reset(new uint32_t[aSpan * fStateCount]());
   fGotoTargets.reset(new int32_t[gSpan * fStateCount]);
-  std::fill_n(fGotoTargets.get(), gSpan * fStateCount, -1);
   for (uint32_t i = 0; i < fStateCount; ++i) {
+    uint32_t* actions = &fActionWords[std::size_t{i} * aSpan];
+    int32_t* gotos = &fGotoTargets[std::size_t{i} * gSpan];
+    const uint32_t same = fDistinctOf[i];
+    if (same != i) {
+      std::copy_n(&fActionWords[std::size_t{same} * aSpan], aSpan, actions);
+      std::copy_n(&fGotoTargets[std::size_t{same} * gSpan], gSpan, gotos);
+      continue;
+    }
+    std::fill_n(gotos, gSpan, -1);
     const KsYaccRow* row = fRows[i];
     // Last entry first, so that the first of equal symbols wins.
     for (int32_t k = row->ActionCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Actions()[k];
-      fActionWords[std::size_t{i} * aSpan + static_cast<std::size_t>(e.Symbol - aMin)] = e.Word;
+      actions[static_cast<std::size_t>(e.Symbol - aMin)] = e.Word;
     }
     for (int32_t k = row->GotoCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Gotos()[k];
-      fGotoTargets[std::size_t{i} * gSpan + static_cast<std::size_t>(e.Symbol - gMin)] =
-          static_cast<int32_t>(e.Word & KsYaccBit::Operand);
+      gotos[static_cast<std::size_t>(e.Symbol - gMin)] = static_cast<int32_t>(e.Word & KsYaccBit::Operand);
     }
   }
 }
@@ -197,75 +220,6 @@ void KsYaccTable::LoadConflictLists(const char* name, std::size_t start) {
     fConflictLists.push_back(std::move(list));
   }
 }
-
-// ---------------------------------------------------------------------------
-// Stack elements and their pool
-
-namespace {
-
-// Counted with plain atomic loads and stores, not a locked read-modify-write:
-// a locked add per element made and freed costs a good part of a shift. The
-// count is exact while elements are made and freed on one thread at a time,
-// which is how the runtime is used.
-std::atomic<std::size_t> gLiveElements{0};
-
-// Per-thread free list of element objects; freed memory is kept for the
-// next elements and returned when the thread ends. The list head is plain
-// thread-local data, so taking and giving back an element mostly needs no
-// initialisation check; the object that drains the list at thread end is
-// armed whenever memory comes from the heap and whenever the list fills
-// from empty.
-struct PoolNode {
-  PoolNode* next;
-};
-thread_local PoolNode* tFreeElements = nullptr;
-
-struct ElementPoolDrain {
-  bool armed = false;
-  ~ElementPoolDrain() {
-    while (tFreeElements) {
-      PoolNode* n = tFreeElements;
-      tFreeElements = n->next;
-      ::operator delete(n);
-    }
-  }
-};
-thread_local ElementPoolDrain tElementPoolDrain;
-
-}  // namespace
-
-void* KsYaccStackElement::operator new(std::size_t size) {
-  if (size == sizeof(KsYaccStackElement) && tFreeElements) {
-    PoolNode* n = tFreeElements;
-    tFreeElements = n->next;
-    return n;
-  }
-  tElementPoolDrain.armed = true;
-  return ::operator new(size);
-}
-
-void KsYaccStackElement::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size != sizeof(KsYaccStackElement)) {
-    ::operator delete(p);
-    return;
-  }
-  auto* n = static_cast<PoolNode*>(p);
-  // An element made on another thread may be the first to reach this list.
-  if (!tFreeElements) tElementPoolDrain.armed = true;
-  n->next = tFreeElements;
-  tFreeElements = n;
-}
-
-KsYaccStackElement::KsYaccStackElement() {
-  gLiveElements.store(gLiveElements.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-KsYaccStackElement::~KsYaccStackElement() {
-  gLiveElements.store(gLiveElements.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-}
-
-std::size_t KsYaccStackElement::LiveCount() { return gLiveElements.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // Parse stack
@@ -421,7 +375,9 @@ bool KsYacc::DoReduce() {
   SetElement(Reduce(fProduction, fRhsLength));
   if (!fCurrentElement) return true;
   PopElements(fRhsLength);
+  const int32_t low = fStack.Count();
   DoGoto();
+  NoteStep(low);
   return false;
 }
 
@@ -433,12 +389,17 @@ void KsYacc::DoGoto() {
 }
 
 void KsYacc::PopElements(int32_t n) {
-  for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
+  if (n < fStack.Count()) {
+    fStack.PopRelease(n);  // an element stays: no pop or top can fail
+  } else {
+    for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
+  }
   fState = fStack.Top()->State;
 }
 
 bool KsYacc::GetLookahead(bool lookup) {
-  ++fLookaheadsTaken;
+  fWatchCountdown = WatchAfter;
+  if (fWatching) ResetWatch();
   SetLookahead(fCache.PopFront());
   if (!fLookahead) return ReadLexeme(lookup);
   const bool stop = FilterLexeme(fLookahead.get());
@@ -586,6 +547,7 @@ bool KsYacc::ReportConflictError() {
     while (!sync.Contains(fLookahead->Token))
       if (GetLookahead(false)) throw KsException(ksErrSyncEof, KsMsg::SyncEof);
   }
+  int32_t low = 0;
   for (;;) {
     const int32_t own = fState;
     const KsYaccRow* row = fTable->Row(own);
@@ -602,6 +564,7 @@ bool KsYacc::ReportConflictError() {
         // The element stands for the error transition, whatever state a
         // shift found by the lookup has already moved to.
         fCurrentElement->State = target;
+        low = fStack.Count();
         fStack.Push(fCurrentElement.get());
         break;
       }
@@ -609,14 +572,55 @@ bool KsYacc::ReportConflictError() {
     }
     if (row->Flags & (KsYaccRowFlag::SomeSync | KsYaccRowFlag::AllSync)) {
       LookupAction(fLookahead->Token);
-      if (fActionKind != KsYaccAction::Error) break;
+      if (fActionKind != KsYaccAction::Error) {
+        low = fStack.Count();
+        break;
+      }
     }
     PopElements(1);
   }
-  // A recovery that resumes at the same lookahead as the previous one, with
-  // a stack no lower, would repeat itself for ever.
-  if (fLookaheadsTaken == fRecoveryLookahead && fStack.Count() >= fRecoveryHeight)
-    throw KsException(ksErrSyncNoToken, KsMsg::SyncNoToken);
-  fRecoveryLookahead = fLookaheadsTaken;
-  fRecoveryHeight = fStack.Count();
+  // From here on, every step at this lookahead is watched (the skipping
+  // above has already taken any new lookahead).
+  fRecoveredHere = true;
+  fWatchCountdown = -1;
+  Watch(low, fStack.Count(), fStack.Top()->State);
+}
+
+// --- Endless-parse guard ------------------------------------------------------
+
+// Records one step: `low` is the lowest height the stack had during it,
+// `height` and `state` the height and top state after it. Raises code 15
+// (code 18 when a recovery takes part) when the parse cannot end.
+[[gnu::noinline]] void KsYacc::Watch(int32_t low, int32_t height, int32_t state) {
+  if (!fWatching) {
+    fWatching = true;
+    fBelowKeptCount.assign(static_cast<std::size_t>(fTable->StateCount()), 0);
+  }
+  auto endless = [this] {
+    if (fRecoveredHere) throw KsException(ksErrSyncNoToken, KsMsg::SyncNoToken);
+    throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
+  };
+  // (a) The same height and top state, never lower after a step since: the
+  // elements below are the very same, so the stack of states is too.
+  while (!fSameHeight.empty() && fSameHeight.back().Height > height) fSameHeight.pop_back();
+  for (auto it = fSameHeight.rbegin(); it != fSameHeight.rend() && it->Height == height; ++it)
+    if (it->State == state) endless();
+  fSameHeight.push_back({height, state});
+  // (b) A top state seen before whose element was never popped since: the
+  // steps from there only read the stack above it, so they repeat above the
+  // new one, without end.
+  while (!fBelowKept.empty() && fBelowKept.back().Height > low) {
+    --fBelowKeptCount[static_cast<std::size_t>(fBelowKept.back().State)];
+    fBelowKept.pop_back();
+  }
+  if (fBelowKeptCount[static_cast<std::size_t>(state)] != 0) endless();
+  fBelowKept.push_back({height, state});
+  ++fBelowKeptCount[static_cast<std::size_t>(state)];
+}
+
+void KsYacc::ResetWatch() {
+  fWatching = false;
+  fRecoveredHere = false;
+  fSameHeight.clear();
+  fBelowKept.clear();
 }

@@ -5,6 +5,7 @@
 // language; a subclass gives meaning to every reduction through Reduce().
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -144,6 +145,7 @@ class KsYaccTable {
  private:
   void Load(const char* name, KsResourceStream& stream);
   void Release();
+  void FindDistinctRows();
   void CheckRows(const char* name);
   void LoadConflictLists(const char* name, std::size_t start);
   void BuildIndex();
@@ -154,6 +156,8 @@ class KsYaccTable {
   // One reference per state to its row (the block keeps the stored offsets:
   // a reference does not fit a 32-bit slot on every machine).
   std::unique_ptr<const KsYaccRow*[]> fRows;
+  // While loading: per state, the first state whose row it shares.
+  std::unique_ptr<uint32_t[]> fDistinctOf;
   unsigned char* fBlock = nullptr;
   const KsYaccProduction* fProductions = nullptr;
   uint32_t fProductionCount = 0;
@@ -173,13 +177,14 @@ class KsYaccTable {
 // ---------------------------------------------------------------------------
 // Parse-stack element: the lexeme shifted with it (none for a reduction's
 // element), the state entered with it, a reference count and a text for the
-// reduce actions. A new element has count 0; elements come from a
-// per-thread pool so that shifting and reducing do not touch the heap.
+// reduce actions. A new element has count 0; elements come from the
+// runtime's pool (KsPool.h) so that shifting and reducing do not touch the
+// heap.
 
-class KsYaccStackElement {
+class KsYaccStackElement final {
  public:
-  KsYaccStackElement();
-  virtual ~KsYaccStackElement();
+  KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+  ~KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
   KsYaccStackElement(const KsYaccStackElement&) = delete;
   KsYaccStackElement& operator=(const KsYaccStackElement&) = delete;
 
@@ -197,10 +202,10 @@ class KsYaccStackElement {
   }
 
   // Elements alive at this moment, for leak checks.
-  static std::size_t LiveCount();
+  static std::size_t LiveCount() { return sLive.load(std::memory_order_relaxed); }
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size) { return KsPool::New(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { KsPool::Delete(p, size); }
 
   int32_t State = 0;
   int32_t RefCount = 0;
@@ -208,6 +213,11 @@ class KsYaccStackElement {
 
  private:
   KsLexemeRef fLexeme;
+  // Counted with plain atomic loads and stores, not a locked read-modify-
+  // write: a locked add per element made and freed costs a good part of a
+  // shift. The count is exact while elements are made and freed on one
+  // thread at a time, which is how the runtime is used.
+  static inline std::atomic<std::size_t> sLive{0};
 };
 
 // A holder of one counted reference to an element (or to none). Elements
@@ -262,6 +272,10 @@ class KsYaccStack : public KsStack {
     KsYaccStackElement* top = Top();
     KsStack::Pop();
     KsYaccStackElement::Drop(top);
+  }
+  // Pops the n top elements the same way; the stack must hold at least n.
+  void PopRelease(int32_t n) {
+    for (; n > 0; --n) KsYaccStackElement::Drop(static_cast<KsYaccStackElement*>(fItems[--fCount]));
   }
   // Item by index, 0 the bottom; not checked.
   KsYaccStackElement* Item(int32_t index) const {
@@ -389,8 +403,9 @@ class KsYacc {
 
  protected:
   // Error recovery: resynchronise on a sync token. Returns when the parse
-  // can go on; raises code 18 (no sync token, or no progress since the last
-  // recovery) or 19 (FilterLexeme stopped while skipping input).
+  // can go on; raises code 18 (no sync token, or the parse would go round
+  // for ever at this lookahead) or 19 (FilterLexeme stopped while skipping
+  // input).
   void SyncErr();
   bool ResolveConflict();
   KsLexLexeme* NextLookahead();
@@ -435,9 +450,32 @@ class KsYacc {
 
  private:
   void EnsureBottom();
-  // Progress guard for error recovery: lookaheads taken so far, and where
-  // the last recovery left the parse.
-  int64_t fLookaheadsTaken = 0;
-  int64_t fRecoveryLookahead = -1;
-  int32_t fRecoveryHeight = 0;
+
+  // Guard against a table that makes the parse go on for ever without
+  // taking a new lookahead (reductions, and recoveries that skip nothing).
+  // With the lookahead fixed, each step depends on the stack of states
+  // alone, so the parse is endless exactly when (a) the stack comes back to
+  // a height and top state without having been lower after a step since, or
+  // (b) a top state recurs higher up while the element that had it before
+  // was never popped (the stack grows for ever). Both are checked only once
+  // a lookahead has seen WatchAfter steps, or a recovery: a parse over a
+  // sound table seldom gets there (and is never stopped), and an endless
+  // run is caught whenever the check begins. Watch(), out of line, records
+  // each step from then on.
+  static constexpr int32_t WatchAfter = 256;
+  void NoteStep(int32_t low) {
+    if (--fWatchCountdown < 0) Watch(low, fStack.Count(), fStack.Top()->State);
+  }
+  void Watch(int32_t low, int32_t height, int32_t state);
+  void ResetWatch();
+  struct WatchEntry {
+    int32_t Height;
+    int32_t State;
+  };
+  int32_t fWatchCountdown = WatchAfter;
+  bool fWatching = false;
+  bool fRecoveredHere = false;  // a recovery ran at this lookahead
+  std::vector<WatchEntry> fSameHeight;  // (a): heights never undercut since
+  std::vector<WatchEntry> fBelowKept;   // (b): elements never popped since
+  std::vector<int32_t> fBelowKeptCount;  // per state, entries in fBelowKept
 };

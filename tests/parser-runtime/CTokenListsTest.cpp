@@ -160,6 +160,9 @@ TEST_F(CTokenLists, LfAfterOpeningQuoteGivesEmptyBodyWithoutMoving) {
     EXPECT_EQ(consumer.StartLine, 1);
     EXPECT_EQ(consumer.StartOffset, 1);
   }
+  // A caller that keeps asking is stopped at last, at that place.
+  for (int i = 2; i < KsLex::MaxEmptyLexemes; ++i) EXPECT_EQ(lex.NextLexeme()->Length, 0);
+  ExpectKsError([&] { lex.NextLexeme(); }, 9, "KsLex0105e: Invalid token, Line 1, Offset 1, ");
   // A body running to the end of a line stops before the LF.
   EXPECT_EQ(Scan("\"ab\ncd", 4),
             (std::vector<Lexeme>{{65, "\"", 1, 0}, {150, "ab", 1, 1}, {150, "", 1, 3}, {150, "", 1, 3}}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -104,6 +105,90 @@ TEST(KsLexTable, MalformedTablesAreRefusedWithCode4) {
     SCOPED_TRACE(c.what);
     ExpectKsError([&] { LoadTableBytes(bytes, "c.dfa"); }, 4, "KsLex0104e: Invalid table, c.dfa");
   }
+}
+
+// A state that ends its lexeme at the context mark, reached over characters
+// with no context state on the way, ends the lexeme at its own start: an
+// ignored one would be found again and again without end, a delivered one
+// would be empty every time. Reached after a context state, or only over the
+// start-of-input pseudo character (read once), it is sound.
+TEST(KsLexTable, ContextEndingWithoutAContextStateIsRefused) {
+  struct Case {
+    const char* what;
+    LexListDesc list;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"ignored, right after the start",
+       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, Accept | Ignore | EndAtContext, {}}}}, false},
+      {"delivered, two characters on",
+       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, 0, {{'b', 'b', 2}}}, {7, 0, Accept | EndAtContext, {}}}}, false},
+      {"through a state that loops back to the start",
+       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, 0, {{'a', 'a', 0}, {'b', 'b', 2}}}, {7, 0, Accept | Ignore | EndAtContext, {}}}},
+       false},
+      {"after a context state",
+       {{{0, 0, 0, {{-1, -1, 3}, {'a', 'a', 1}}},
+         {0, 0, Context, {{'b', 'b', 2}}},
+         {7, 0, Accept | EndAtContext, {}},
+         {-1, 0, Accept | Ignore, {}}}},
+       true},
+      {"entering it sets the mark itself",
+       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, Accept | Ignore | EndAtContext | Context, {}}}}, true},
+      {"only over the start-of-input character",
+       {{{0, 0, 0, {{-1, -1, 1}}}, {-1, 0, Accept | Ignore | EndAtContext, {}}}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = LexTableWriter::WriteTable({c.list});
+    if (c.loads)
+      EXPECT_EQ(LoadTableBytes(bytes)->ListCount(), 1);
+    else
+      ExpectKsError([&] { LoadTableBytes(bytes, "c.dfa"); }, 4, "KsLex0104e: Invalid table, c.dfa");
+  }
+  // The sound one with a context state scans "ab" as "a", then fails at "b".
+  auto table = LoadTable({cases[3].list});
+  EXPECT_EQ(ScanTrace<KsLexStringConsumer>(*table, "ab"),
+            (std::vector<std::string>{"7 'a' 1,0 @1,1", "error KsLex0105e: Invalid token, Line 1, Offset 1, b @1,2",
+                                      "end @1,2"}));
+}
+
+// 4,096 states that all share one row of 20,000 entries, nearly all of them
+// start-of-input entries that a character passes over: checking and
+// indexing the row once per state took about ten seconds; once per row it
+// is instant (the bound is generous).
+TEST(KsLexTable, SharedLongRowLoadsInLinearTime) {
+  constexpr uint32_t states = 4096, entries = 20000;
+  const uint32_t records = 88, rowTable = records + states * 28, row = rowTable + states * 4;
+  std::vector<uint8_t> block(row + 4 + entries * 12);
+  Set32(block, 0, KsLexMagic);
+  Set32(block, 4, static_cast<uint32_t>(block.size()));
+  Set32(block, 40, states);
+  Set32(block, 44, static_cast<uint32_t>(block.size()));
+  Set32(block, 48, rowTable);
+  Set32(block, 52, records);
+  Set32(block, records + 28 + 0, 5);  // state 1 accepts token 5
+  Set32(block, records + 28 + 8, Accept);
+  for (uint32_t s = 0; s < states; ++s) Set32(block, rowTable + 4 * s, row);
+  Set32(block, row, entries);
+  for (uint32_t e = 0; e + 1 < entries; ++e) {
+    Set32(block, row + 4 + 12 * e, 0xFFFFFFFFu);
+    Set32(block, row + 8 + 12 * e, 0xFFFFFFFFu);
+    Set32(block, row + 12 + 12 * e, e % states);
+  }
+  const uint32_t last = row + 4 + 12 * (entries - 1);
+  Set32(block, last, 'a');
+  Set32(block, last + 4, 'z');
+  Set32(block, last + 8, 1);
+  std::vector<uint8_t> bytes = LexTableWriter::WriteTable({});
+  Set32(bytes, 0, 1);
+  bytes.insert(bytes.end(), block.begin(), block.end());
+
+  const auto start = std::chrono::steady_clock::now();
+  auto table = LoadTableBytes(bytes);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  EXPECT_EQ(table->ExpressionList(0)->NextState('q', 77), 1);
+  EXPECT_EQ(table->ExpressionList(0)->NextState(-1, 77), 0);
+  EXPECT_EQ(ScanTrace<KsLexStringConsumer>(*table, "abc").front(), "5 'abc' 1,1 @1,3");
 }
 
 TEST(KsLexTable, MissingResourceIsCode0) {

@@ -469,9 +469,10 @@ TEST(KsYaccRecovery, FailuresWhileRecovering) {
   }
 }
 
-// Recovery that resumes where the previous one did, at the same lookahead,
-// would go round for ever: here "error" leads through T -> error and
-// L -> L T back to state 1, which cannot take the ;.
+// Recovery that comes back to the same stack of states at the same
+// lookahead would go round for ever: here "error" leads through T -> error
+// and L -> L T back to state 1, which cannot take the ;. The second round
+// shows the repetition.
 TEST(KsYaccRecovery, RecoveryWithoutProgressIsCode18) {
   YaccTableDescription t = stmt::Grammar();
   t.productions.push_back({1, stmt::T});  // 6: T -> error
@@ -482,8 +483,85 @@ TEST(KsYaccRecovery, RecoveryWithoutProgressIsCode18) {
   RecordingParser p(table.get(), {{"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X},
                                   {"y", stmt::Y}, {";", stmt::Semi}});
   ExpectKsCode([&] { p.Parse(); }, ksErrSyncNoToken);
-  EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {6, 1}, {1, 2}}));
+  EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {6, 1}, {1, 2}, {6, 1}, {1, 2}}));
   EXPECT_STREQ(p.Lookahead()->Text, ";");
+}
+
+// A second recovery at the same lookahead with a higher stack of other
+// states is progress: «x ;» resumes in state 0 by A -> empty, then recovers
+// again through state 2's error transition and is accepted.
+//   0: S' -> S eof   1: A -> (empty)   2: S -> A error ;
+TEST(KsYaccRecovery, SecondRecoveryAtTheSameLookaheadWithOtherStatesGoesOn) {
+  constexpr int32_t X = 1, Semi = 2, S = YaccNonterminal(1), A = YaccNonterminal(2);
+  YaccTableDescription t;
+  t.productions = {{2, 0}, {0, A}, {3, S}};
+  t.rows.resize(8);
+  t.rows[0].actions = {Shift(X, 5), ReduceBy(Semi, 1, true)};
+  t.rows[0].gotos = {{S, 1}, {A, 2}};
+  t.rows[1].actions = {AcceptOn(-1)};
+  t.rows[2].errorTarget = 6;
+  t.rows[6].actions = {Shift(Semi, 7)};
+  t.rows[7].actions = {ReduceBy(-1, 2)};
+  auto table = LoadYacc(YaccTableWriter::Write(t));
+  RecordingParser p(table.get(), {{"x", X}, {";", Semi}});
+  EXPECT_TRUE(p.Parse());
+  EXPECT_EQ(p.reductions, (Reductions{{1, 0}, {2, 3}}));
+  EXPECT_EQ(p.ResultElement()->Text, "(()error;)");
+}
+
+// Tables that would make the parse reduce for ever without shifting: a
+// cycle of unit reductions, and an empty production whose goto comes back
+// to the same state (the stack grows without end). Both end in code 15
+// soon; a long but finite run of reductions before one shift (a right-
+// recursive list closed at the end of input) is not mistaken for either.
+//   0: S' -> L eof   1: L -> x L   2: L -> x   3: A -> B   4: B -> A
+//   5: B -> x        6: E -> (empty)
+TEST(KsYaccParse, EndlessReductionsAreCode15) {
+  constexpr int32_t X = 1, L = YaccNonterminal(1), A = YaccNonterminal(2), B = YaccNonterminal(3),
+                    E = YaccNonterminal(4);
+  auto grammar = [&] {
+    YaccTableDescription t;
+    t.productions = {{2, 0}, {2, L}, {1, L}, {1, A}, {1, B}, {1, B}, {0, E}};
+    t.rows.resize(8);
+    t.rows[0].actions = {Shift(X, 2)};
+    t.rows[0].gotos = {{L, 1}};
+    t.rows[1].actions = {AcceptOn(-1)};
+    t.rows[2].actions = {Shift(X, 2), ReduceBy(-1, 2)};
+    t.rows[2].gotos = {{L, 3}};
+    t.rows[3].actions = {ReduceBy(-1, 1)};
+    return t;
+  };
+  {
+    SCOPED_TRACE("a list of 1000 closed at the end");
+    auto table = LoadYacc(YaccTableWriter::Write(grammar()));
+    RecordingParser p(table.get(), std::vector<RecordingParser::Tok>(1000, {"x", X}));
+    EXPECT_FALSE(p.Parse());
+    EXPECT_EQ(p.reductions.size(), 1000u);
+  }
+  {
+    SCOPED_TRACE("unit reductions in a cycle");
+    YaccTableDescription t = grammar();
+    t.rows[0].actions = {Shift(X, 4)};
+    t.rows[0].gotos = {{A, 5}, {B, 6}};
+    t.rows[4].actions = {ReduceBy(-1, 5)};  // B -> x
+    t.rows[5].actions = {ReduceBy(-1, 4)};  // B -> A
+    t.rows[6].actions = {ReduceBy(-1, 3)};  // A -> B
+    auto table = LoadYacc(YaccTableWriter::Write(t));
+    RecordingParser p(table.get(), {{"x", X}});
+    ExpectKsCode([&] { p.Parse(); }, ksErrParseFailed, "KsYacc0102e: Parse failed, invalid table");
+    EXPECT_GT(p.reductions.size(), 10u);
+    EXPECT_LT(p.reductions.size(), 300u);
+  }
+  {
+    SCOPED_TRACE("an empty production that comes back to its state");
+    YaccTableDescription t = grammar();
+    t.rows[0].actions = {ReduceBy(-1, 6)};
+    t.rows[0].gotos = {{E, 0}};
+    auto table = LoadYacc(YaccTableWriter::Write(t));
+    RecordingParser p(table.get(), {});
+    ExpectKsCode([&] { p.Parse(); }, ksErrParseFailed);
+    EXPECT_LT(p.reductions.size(), 300u);
+  }
 }
 
 }  // namespace

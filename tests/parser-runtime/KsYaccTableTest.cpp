@@ -2,6 +2,7 @@
 // what it refuses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,6 +237,36 @@ TEST(KsYaccTable, LoadsTheEmbeddedBlockLlr) {
   KsYaccTable table("c.llr");
   EXPECT_EQ(table.StateCount(), 5);
   EXPECT_EQ(table.Production(2).Lhs, expr::E);
+}
+
+// 16,000 states on one row of 200,000 actions: checking and indexing the
+// row once per state took about six seconds; once per row it is instant
+// (the bound is generous).
+TEST(KsYaccTable, SharedLongRowLoadsInLinearTime) {
+  constexpr uint32_t states = 16000, actions = 200000, productions = 2;
+  const uint32_t productionTable = 20 + 4 * states, row = productionTable + 8 * productions;
+  std::vector<uint8_t> b(row + 12 + 8 * actions);
+  Set32(b, 0, YaccTableWriter::kMagic);
+  Set32(b, 4, productions);
+  Set32(b, 8, states);
+  Set32(b, 12, row);
+  Set32(b, 16, productionTable);
+  for (uint32_t s = 0; s < states; ++s) Set32(b, 20 + 4 * s, row);
+  Set32(b, productionTable, 1);
+  Set32(b, productionTable + 8, 1);
+  Set32(b, productionTable + 12, static_cast<uint32_t>(YaccNonterminal(1)));
+  Set32(b, row + 8, actions);
+  for (uint32_t k = 0; k < actions; ++k) {
+    Set32(b, row + 12 + 8 * k, YaccTableWriter::kShiftBit | (k % states));
+    Set32(b, row + 16 + 8 * k, k);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  auto table = LoadYacc(b);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  EXPECT_EQ(table->StateCount(), int32_t(states));
+  EXPECT_EQ(table->ActionWord(123, 7), YaccTableWriter::kShiftBit | 7);
+  EXPECT_EQ(table->ActionWord(15999, 199999), YaccTableWriter::kShiftBit | (199999 % states));
+  EXPECT_EQ(table->ActionWord(5, int32_t(actions)), 0u);
 }
 
 }  // namespace

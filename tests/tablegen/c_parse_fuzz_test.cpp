@@ -4,10 +4,16 @@
 //
 // Every input must end in a clean accept or a KsException of the scanner
 // (code 9) or of the parser (code 18), and leave no lexeme or element alive.
-// A bounded number of inputs runs under ctest; KS_FUZZ_SECONDS=N runs for N
-// seconds instead, KS_FUZZ_SEED=N picks another random sequence.
+//
+// The tables themselves are mutated too, word by word: a damaged table must
+// be refused by its loader, or scan and parse every text to an end (an
+// accept or a KsException), never crash, leak or hang.
+//
+// A bounded number of inputs runs under ctest; KS_FUZZ_SECONDS=N runs each
+// loop for N seconds instead, KS_FUZZ_SEED=N picks another random sequence.
 #include "KsExcept.h"
 #include "KsLexU.h"
+#include "KsResource.h"
 #include "KsYaccU.h"
 #include "c_tables.h"
 
@@ -15,6 +21,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,7 +145,6 @@ public:
         return text;
     }
 
-private:
     uint64_t Next()
     {
         state_ ^= state_ << 13;
@@ -147,6 +154,7 @@ private:
     }
     int Below(int n) { return n <= 0 ? 0 : int(Next() % uint64_t(n)); }
 
+private:
     uint64_t state_;
 };
 
@@ -162,6 +170,198 @@ std::string Printable(const std::string& text)
             s << "\\x" << std::hex << int(c) << std::dec;
     }
     return s.str();
+}
+
+
+// Seeds and bounds shared by the loops: KS_FUZZ_SEED and KS_FUZZ_SECONDS.
+struct FuzzPlan {
+    uint64_t seed = 20261217;
+    double seconds = 0;
+
+    FuzzPlan()
+    {
+        if (const char* t = std::getenv("KS_FUZZ_SEED"))
+            seed = std::strtoull(t, nullptr, 10);
+        if (const char* t = std::getenv("KS_FUZZ_SECONDS"))
+            seconds = std::atof(t);
+    }
+    // Whether run number `runs` (from 0) is still to be made.
+    bool More(long runs, long bounded, std::chrono::steady_clock::time_point start) const
+    {
+        if (seconds > 0)
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;
+        return runs < bounded;
+    }
+};
+
+std::vector<uint8_t> EmbeddedBytes(const char* name)
+{
+    std::unique_ptr<KsResourceStream> stream = KsResourceStream::Open(name);
+    if (!stream)
+        return {};
+    return std::vector<uint8_t>(stream->Data(), stream->Data() + stream->Size());
+}
+
+// A few edits of whole 32-bit words, which is what the tables are made of:
+// a bit flipped (often in the low half, where states, productions and
+// characters are), a small number or -1 written, or another word copied
+// over (a row offset copied makes two states share a row).
+std::vector<uint8_t> MutateTable(std::vector<uint8_t> bytes, Mutator& m)
+{
+    const int words = int(bytes.size() / 4);
+    for (int edits = 1 + m.Below(3); edits > 0; --edits) {
+        const size_t at = size_t(m.Below(words)) * 4;
+        uint32_t w;
+        std::memcpy(&w, &bytes[at], 4);
+        switch (m.Below(5)) {
+        case 0:
+            w ^= 1u << m.Below(32);
+            break;
+        case 1:
+            w ^= 1u << m.Below(16);
+            break;
+        case 2:
+            w = uint32_t(m.Below(600));
+            break;
+        case 3:
+            w = m.Below(2) ? 0xFFFFFFFFu : uint32_t(m.Below(256)) | (w & 0xFFFFFF00u);
+            break;
+        default:
+            std::memcpy(&w, &bytes[size_t(m.Below(words)) * 4], 4);
+            break;
+        }
+        std::memcpy(&bytes[at], &w, 4);
+    }
+    return bytes;
+}
+
+// A consumer that behaves as the string consumer but is read through its
+// virtual NextChar, so that the scanner follows the rows of its lists.
+class DerivedConsumer : public KsLexStringConsumer {
+public:
+    using KsLexStringConsumer::KsLexStringConsumer;
+};
+
+// Every lexeme and the error or end of one scan; "endless" last when it
+// gives more lexemes than the text can hold.
+template <typename Consumer>
+std::vector<std::string> ScanTrace(const KsLexTable& table, const std::string& text)
+{
+    std::vector<std::string> trace;
+    try {
+        Consumer consumer(text.c_str());
+        KsLex lex(&consumer, &table);
+        const long most = long(text.size() + 2) * (KsLex::MaxEmptyLexemes + 1);
+        for (long count = 0;; ++count) {
+            if (count > most) {
+                trace.push_back("endless");
+                return trace;
+            }
+            KsLexemeRef l = lex.NextLexeme();
+            if (!l)
+                break;
+            trace.push_back(std::to_string(l->Token) + " " + std::to_string(l->Line) + "," +
+                            std::to_string(l->Offset) + " " + std::string(l->Text, size_t(l->Length)));
+        }
+        trace.push_back("end");
+    } catch (const KsException& e) {
+        trace.push_back(e.Message());
+    }
+    return trace;
+}
+
+struct TableOutcome {
+    bool refused = false;   // the loader said no (a KsException)
+    int endings = 0;        // scans and parses that reached an end
+    std::string problem;
+};
+
+// Loads the two tables and, when both load, scans `text` to its end and
+// scans and parses it. Any KsException is an allowed end; anything else,
+// a scan that gives more lexemes than the text can hold, or a lexeme or
+// element left alive is a problem.
+TableOutcome RunTables(const std::vector<uint8_t>& dfa, const std::vector<uint8_t>& llr, const std::string& text)
+{
+    TableOutcome out;
+    const size_t lexemesBefore = KsLexLexeme::LiveCount();
+    const size_t elementsBefore = KsYaccStackElement::LiveCount();
+    try {
+        KsResourceStream dfaStream(dfa.data(), dfa.size());
+        KsResourceStream llrStream(llr.data(), llr.size());
+        std::unique_ptr<KsLexTable> lexTable;
+        std::unique_ptr<KsYaccTable> yaccTable;
+        try {
+            lexTable = std::make_unique<KsLexTable>("c.dfa", dfaStream);
+            yaccTable = std::make_unique<KsYaccTable>("c.llr", llrStream);
+        } catch (const KsException&) {
+            out.refused = true;
+            return out;
+        }
+        // The scan alone, through the dense road (the string consumer) and
+        // through the rows (a consumer of its own type): both must end, and
+        // alike, also over rows out of order or overlapping.
+        const std::vector<std::string> dense = ScanTrace<KsLexStringConsumer>(*lexTable, text);
+        const std::vector<std::string> rows = ScanTrace<DerivedConsumer>(*lexTable, text);
+        if (dense.empty() || dense.back() == "endless" || rows.back() == "endless")
+            out.problem = "the scan does not end";
+        else if (dense != rows)
+            out.problem = "the dense road and the rows disagree";
+        if (!out.problem.empty())
+            return out;
+        ++out.endings;
+        try {
+            KsLexStringConsumer consumer(text.c_str());
+            KsLex lex(&consumer, lexTable.get());
+            RecordingParser parser(&lex, yaccTable.get());
+            parser.Parse();
+        } catch (const KsException&) {
+        }
+        ++out.endings;
+    } catch (const std::exception& e) {
+        out.problem = std::string("unexpected exception: ") + e.what();
+    }
+    if (KsLexLexeme::LiveCount() != lexemesBefore)
+        out.problem += " lexemes left alive";
+    if (KsYaccStackElement::LiveCount() != elementsBefore)
+        out.problem += " elements left alive";
+    return out;
+}
+
+// Mutated copies of one table (the scanner's when `scanner`, else the
+// parser's) beside the other as built, each run over a seed text and a
+// mutated text.
+void FuzzTable(bool scanner, long bounded)
+{
+    auto files = Corpus();
+    std::vector<std::string> corpus;
+    for (auto& [name, text] : files)
+        corpus.push_back(text);
+    ASSERT_FALSE(corpus.empty());
+    const std::vector<uint8_t> dfa = EmbeddedBytes("DFA"), llr = EmbeddedBytes("LLR");
+    ASSERT_FALSE(dfa.empty());
+    ASSERT_FALSE(llr.empty());
+
+    const FuzzPlan plan;
+    Mutator mutator(plan.seed + (scanner ? 1 : 2));
+    const auto start = std::chrono::steady_clock::now();
+    long runs = 0, refused = 0, ran = 0;
+    for (; plan.More(runs, bounded, start); ++runs) {
+        const std::vector<uint8_t> table = MutateTable(scanner ? dfa : llr, mutator);
+        const std::string& seedText = corpus[size_t(runs) % corpus.size()];
+        for (const std::string& text : {seedText, mutator.Mutate(seedText, corpus)}) {
+            TableOutcome o = scanner ? RunTables(table, llr, text) : RunTables(dfa, table, text);
+            ASSERT_EQ(o.problem, "") << "seed " << plan.seed << ", table " << runs << ", text \""
+                                     << Printable(text) << "\"";
+            refused += o.refused;
+            ran += o.endings > 0;
+            if (o.refused)
+                break;
+        }
+    }
+    // Both endings must come up, or the loop tests little.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(ran, 0);
+    std::printf("%ld %s tables: %ld refused, %ld texts run\n", runs, scanner ? "scanner" : "parser", refused, ran);
 }
 
 }  // namespace
@@ -218,4 +418,14 @@ TEST(CParseFuzz, MutatedInputsEndInAcceptOrACodedError)
     EXPECT_GT(syntax, 0);
     std::printf("%ld inputs: %ld accepted, %ld lexical errors, %ld syntax errors\n", runs, accepted, lexical,
                 syntax);
+}
+
+TEST(CTableFuzz, MutatedScannerTablesAreRefusedOrRunToAnEnd)
+{
+    FuzzTable(true, 300);
+}
+
+TEST(CTableFuzz, MutatedParserTablesAreRefusedOrRunToAnEnd)
+{
+    FuzzTable(false, 300);
 }

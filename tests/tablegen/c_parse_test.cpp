@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -289,4 +290,42 @@ TEST(CParse, GeneratedTextIsTheSameForTheSameSeed)
     EXPECT_GE(a.size(), 20000u);
     EXPECT_EQ(a, GenerateCText(20000, 3));
     EXPECT_NE(a, GenerateCText(20000, 4));
+}
+
+// A million nested parentheses: the parse stack holds millions of elements.
+// Growing it must not copy it whole again and again (that took about a
+// minute). Ten times the depth must take about ten times as long, not a
+// hundred; the bound leaves room for a noisy machine. Sanitizer builds,
+// many times slower, nest a fifth as deep.
+TEST(CParse, MillionNestingLevelsParseInLinearTime)
+{
+    class CountingParser : public KsYacc {
+    public:
+        using KsYacc::KsYacc;
+        KsYaccElementRef Reduce(int32_t, int32_t) override
+        {
+            ++reductions;
+            return NewElement();
+        }
+        long reductions = 0;
+    };
+    auto secondsFor = [](int depth) {
+        const std::string text = "int a = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
+        KsLexStringConsumer consumer(text.c_str());
+        KsLex lex(&consumer, &LexTable());
+        CountingParser parser(&lex, &YaccTable());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(parser.Parse());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GT(parser.reductions, depth);
+        return seconds;
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int depth = 200000;
+#else
+    constexpr int depth = 1000000;
+#endif
+    const double tenth = std::min(secondsFor(depth / 10), secondsFor(depth / 10));
+    const double whole = secondsFor(depth);
+    EXPECT_LT(whole, 40 * tenth) << whole << " s against " << tenth << " s for a tenth";
 }

@@ -1,6 +1,7 @@
 // The generated C scanner table, embedded as "DFA", run by KsLex.
 #include "KsExcept.h"
 #include "KsLexU.h"
+#include "KsResource.h"
 #include "lex.h"
 #include "reference_matcher.h"
 
@@ -257,6 +258,35 @@ TEST(CTokenScan, AgreesWithReferenceMatcherOnRandomTexts)
     }
     EXPECT_GT(errors, 100);
     EXPECT_LT(errors, 4000);
+}
+
+
+
+// One bit flipped in the embedded table: the white-space state of list 0
+// ending its ignored lexeme at a context mark that no state sets. The
+// scanner would find the same empty lexeme at the first blank for ever; the
+// loader refuses the table instead.
+TEST(CTokenTable, WhiteSpaceStateEndingAtContextIsRefused)
+{
+    std::unique_ptr<KsResourceStream> dfa = KsResourceStream::Open("DFA");
+    ASSERT_TRUE(dfa);
+    std::vector<uint8_t> bytes(dfa->Data(), dfa->Data() + dfa->Size());
+    const KsLexExpressionList* list = Table().ExpressionList(0);
+    const int32_t blank = list->NextState(' ', 0);
+    ASSERT_GT(blank, 0);
+    ASSERT_EQ(list->StateRecord(blank)->Flags, 0x50);
+    const std::size_t flags = KsLexTableHeaderSize + (reinterpret_cast<const unsigned char*>(list->StateRecord(blank)) -
+                                                      list->Block()) + 8;
+    ASSERT_EQ(bytes[flags], 0x50);
+    bytes[flags] = 0xD0;
+    KsResourceStream spoiled(bytes.data(), bytes.size());
+    try {
+        KsLexTable table("c.dfa", spoiled);
+        ADD_FAILURE() << "the table loaded";
+    } catch (const KsException& e) {
+        EXPECT_EQ(e.Code, 4);
+        EXPECT_EQ(e.Message(), "KsLex0104e: Invalid table, c.dfa");
+    }
 }
 
 }  // namespace
