@@ -442,8 +442,6 @@ bool KsYacc::ReadLexeme(bool lookup) {
   fEofLexeme = std::move(eof);
 }
 
-KsYaccAction KsYacc::ActionKindOf(uint32_t word) { return KsYaccTable::KindOf(word); }
-
 // The first action entry for the token in the current state's row; a
 // missing entry and an error entry both give the kind error.
 void KsYacc::LookupAction(int32_t token) {

@@ -155,6 +155,8 @@ class KsYaccTable {
     if (word & KsYaccBit::Conflict) return KsYaccAction::Conflict;
     return KsYaccAction::Error;
   }
+  // An action word as the parser takes it (the plain road: the production
+  // read from its record).
   KsYaccAct ActOf(uint32_t word) const {
     KsYaccAct act{KindOf(word), static_cast<int32_t>(word & KsYaccBit::Operand), 0, 0};
     if (act.Kind == KsYaccAction::Reduce) {
@@ -176,7 +178,7 @@ class KsYaccTable {
       if (e->Symbol == symbol) return static_cast<int32_t>(e->Word & KsYaccBit::Operand);
     return -1;
   }
-  // Whether ActionWord and GotoTarget read a dense index rather than scan.
+  // Whether Act and GotoTarget read a dense index rather than scan.
   bool Indexed() const { return fActionCodes && fGotoTargets; }
 
  private:
@@ -380,7 +382,6 @@ class KsSetOfLongint {
 // ---------------------------------------------------------------------------
 // The parser driver.
 
-
 class KsYacc {
  public:
   // The scanner may be none (the first read then raises code 11); no table
@@ -460,7 +461,6 @@ class KsYacc {
   void MakeEofLexeme();
   void LookupAction(int32_t token);
   int32_t LookupGoto(int32_t symbol) const;
-  static KsYaccAction ActionKindOf(uint32_t word);
 
   void SetLookahead(KsLexemeRef lexeme) { fLookahead = std::move(lexeme); }
   void SetConflictLookahead(KsLexLexeme* lexeme) { fConflictLookahead = KsLexemeRef(lexeme); }
