@@ -50,7 +50,7 @@ void KsYaccTable::Release() {
   fConflictLists.clear();
   fRows.reset();
   fDistinctOf.reset();
-  fActionWords.reset();
+  fActionCodes.reset();
   fGotoTargets.reset();
   if (fBlock) KsFreeBlock(fBlock, fBlockSize, fHandle);
   fBlock = nullptr;
@@ -169,28 +169,45 @@ void KsYaccTable::BuildIndex() {
   if (gMin > gMax) gMin = gMax = 0;
   const uint64_t aSpan = static_cast<uint64_t>(aMax - aMin + 1), gSpan = static_cast<uint64_t>(gMax - gMin + 1);
   if (aSpan * fStateCount > kMaxEntries || gSpan * fStateCount > kMaxEntries) return;
+  // Every reduction's code must hold its production's length and left-hand side.
+  for (uint32_t i = 0; i < fStateCount; ++i) {
+    if (fDistinctOf[i] != i) continue;
+    const KsYaccRow* row = fRows[i];
+    for (int32_t k = 0; k < row->ActionCount; ++k) {
+      const KsYaccAct act = ActOf(row->Actions()[k].Word);
+      if (act.Kind == KsYaccAction::Reduce && (act.RhsLength > 0x1F || act.Lhs < gMin || act.Lhs - gMin > 0xFF))
+        return;
+    }
+  }
+  auto code = [&](uint32_t word) {
+    const KsYaccAct act = ActOf(word);
+    const uint32_t lhs = act.Kind == KsYaccAction::Reduce ? static_cast<uint32_t>(act.Lhs - gMin) : 0;
+    return static_cast<uint32_t>(act.Kind) << 29 | static_cast<uint32_t>(act.RhsLength) << 24 | lhs << 16 |
+           static_cast<uint32_t>(act.Operand);
+  };
 
   fActionMin = static_cast<int32_t>(aMin);
   fActionSpan = static_cast<uint32_t>(aSpan);
   fGotoMin = static_cast<int32_t>(gMin);
   fGotoSpan = static_cast<uint32_t>(gSpan);
-  fActionWords.reset(new uint32_t[aSpan * fStateCount]());
+  fActionCodes.reset(new uint32_t[aSpan * fStateCount]);
   fGotoTargets.reset(new int32_t[gSpan * fStateCount]);
   for (uint32_t i = 0; i < fStateCount; ++i) {
-    uint32_t* actions = &fActionWords[std::size_t{i} * aSpan];
+    uint32_t* actions = &fActionCodes[std::size_t{i} * aSpan];
     int32_t* gotos = &fGotoTargets[std::size_t{i} * gSpan];
     const uint32_t same = fDistinctOf[i];
     if (same != i) {
-      std::copy_n(&fActionWords[std::size_t{same} * aSpan], aSpan, actions);
+      std::copy_n(&fActionCodes[std::size_t{same} * aSpan], aSpan, actions);
       std::copy_n(&fGotoTargets[std::size_t{same} * gSpan], gSpan, gotos);
       continue;
     }
     std::fill_n(gotos, gSpan, -1);
+    std::fill_n(actions, aSpan, ErrorCode);
     const KsYaccRow* row = fRows[i];
     // Last entry first, so that the first of equal symbols wins.
     for (int32_t k = row->ActionCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Actions()[k];
-      actions[static_cast<std::size_t>(e.Symbol - aMin)] = e.Word;
+      actions[static_cast<std::size_t>(e.Symbol - aMin)] = code(e.Word);
     }
     for (int32_t k = row->GotoCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Gotos()[k];
@@ -425,33 +442,22 @@ bool KsYacc::ReadLexeme(bool lookup) {
   fEofLexeme = std::move(eof);
 }
 
-KsYaccAction KsYacc::ActionKindOf(uint32_t word) {
-  if (word & KsYaccBit::Shift) return KsYaccAction::Shift;
-  if (word & KsYaccBit::Reduce) return KsYaccAction::Reduce;
-  if (word & KsYaccBit::Accept) return KsYaccAction::Accept;
-  if (word & KsYaccBit::Conflict) return KsYaccAction::Conflict;
-  return KsYaccAction::Error;
-}
-
 // The first action entry for the token in the current state's row; a
 // missing entry and an error entry both give the kind error.
 void KsYacc::LookupAction(int32_t token) {
-  const uint32_t word = fTable->ActionWord(fState, token);
-  fActionKind = ActionKindOf(word);
-  const int32_t operand = static_cast<int32_t>(word & KsYaccBit::Operand);
-  switch (fActionKind) {
+  const KsYaccAct act = fTable->Act(fState, token);
+  fActionKind = act.Kind;
+  switch (act.Kind) {
     case KsYaccAction::Shift:
-      fState = operand;
+      fState = act.Operand;
       break;
-    case KsYaccAction::Reduce: {
-      fProduction = operand;
-      const KsYaccProduction& p = fTable->Production(operand);
-      fPendingLhs = p.Lhs;
-      fRhsLength = p.RhsLength;
+    case KsYaccAction::Reduce:
+      fProduction = act.Operand;
+      fPendingLhs = act.Lhs;
+      fRhsLength = act.RhsLength;
       break;
-    }
     case KsYaccAction::Conflict:
-      fConflictList = fTable->ConflictList(operand);
+      fConflictList = fTable->ConflictList(act.Operand);
       break;
     default:
       break;

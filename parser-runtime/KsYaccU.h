@@ -71,6 +71,18 @@ struct KsYaccProduction {
   int32_t Lhs;
 };
 
+enum class KsYaccAction : uint8_t { Shift = 0, Error = 1, Reduce = 2, Accept = 3, Conflict = 4 };
+
+// An action entry as the parser takes it: its kind, its operand (the
+// target state, production or conflict list) and, for a reduction, the
+// production's length and left-hand side.
+struct KsYaccAct {
+  KsYaccAction Kind;
+  int32_t Operand;
+  int32_t RhsLength;
+  int32_t Lhs;
+};
+
 // The parse table of one grammar, loaded into one block and read-only
 // afterwards; any number of parsers may share it. Loading checks everything
 // the parser will follow (row offsets and sizes, entry counts, shift, goto
@@ -116,15 +128,42 @@ class KsYaccTable {
   // The word of the first action entry of a valid state's row whose symbol
   // is `token`; 0 (an error entry) when the row has none.
   uint32_t ActionWord(int32_t state, int32_t token) const {
-    if (fActionWords) {
-      const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
-      return i < fActionSpan ? fActionWords[static_cast<std::size_t>(state) * fActionSpan + i] : 0;
-    }
     const KsYaccRow* row = fRows[state];
     const KsYaccEntry* e = row->Actions();
     for (const KsYaccEntry* end = e + row->ActionCount; e != end; ++e)
       if (e->Symbol == token) return e->Word;
     return 0;
+  }
+  // That entry as the parser takes it. With the dense index this is one
+  // load: a reduction's code carries its production's length and left-hand
+  // side, so a step reads no production record.
+  KsYaccAct Act(int32_t state, int32_t token) const {
+    if (fActionCodes) {
+      const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
+      const uint32_t code = i < fActionSpan ? fActionCodes[static_cast<std::size_t>(state) * fActionSpan + i] : ErrorCode;
+      return {static_cast<KsYaccAction>(code >> 29), static_cast<int32_t>(code & 0xFFFF),
+              static_cast<int32_t>((code >> 24) & 0x1F), fGotoMin + static_cast<int32_t>((code >> 16) & 0xFF)};
+    }
+    return ActOf(ActionWord(state, token));
+  }
+  // The kind of an action word: the first of shift, reduce, accept,
+  // conflict that is set; error when none is.
+  static KsYaccAction KindOf(uint32_t word) {
+    if (word & KsYaccBit::Shift) return KsYaccAction::Shift;
+    if (word & KsYaccBit::Reduce) return KsYaccAction::Reduce;
+    if (word & KsYaccBit::Accept) return KsYaccAction::Accept;
+    if (word & KsYaccBit::Conflict) return KsYaccAction::Conflict;
+    return KsYaccAction::Error;
+  }
+  // An action word as the parser takes it (the plain road: the production
+  // read from its record).
+  KsYaccAct ActOf(uint32_t word) const {
+    KsYaccAct act{KindOf(word), static_cast<int32_t>(word & KsYaccBit::Operand), 0, 0};
+    if (act.Kind == KsYaccAction::Reduce) {
+      act.RhsLength = fProductions[act.Operand].RhsLength;
+      act.Lhs = fProductions[act.Operand].Lhs;
+    }
+    return act;
   }
   // The target of the first goto entry of a valid state's row whose symbol
   // is `symbol`; -1 when the row has none.
@@ -139,8 +178,8 @@ class KsYaccTable {
       if (e->Symbol == symbol) return static_cast<int32_t>(e->Word & KsYaccBit::Operand);
     return -1;
   }
-  // Whether ActionWord and GotoTarget read a dense index rather than scan.
-  bool Indexed() const { return fActionWords && fGotoTargets; }
+  // Whether Act and GotoTarget read a dense index rather than scan.
+  bool Indexed() const { return fActionCodes && fGotoTargets; }
 
  private:
   void Load(const char* name, KsResourceStream& stream);
@@ -165,10 +204,14 @@ class KsYaccTable {
   uint32_t fStateCount = 0;
   // Dense lookup, made at load time when the symbols of all rows span a
   // small range (as a grammar's token and nonterminal numbers do): answers
-  // what the scan of a row would, without the scan.
+  // what the scan of a row would, without the scan. An action code is the
+  // kind (bits 29-31), for a reduction the production's length (24-28) and
+  // left-hand side less fGotoMin (16-23), and the operand (0-15). Tables
+  // whose reductions do not fit that are scanned.
+  static constexpr uint32_t ErrorCode = static_cast<uint32_t>(KsYaccAction::Error) << 29;
   int32_t fActionMin = 0;
   uint32_t fActionSpan = 0;
-  std::unique_ptr<uint32_t[]> fActionWords;
+  std::unique_ptr<uint32_t[]> fActionCodes;
   int32_t fGotoMin = 0;
   uint32_t fGotoSpan = 0;
   std::unique_ptr<int32_t[]> fGotoTargets;
@@ -339,8 +382,6 @@ class KsSetOfLongint {
 // ---------------------------------------------------------------------------
 // The parser driver.
 
-enum class KsYaccAction : uint8_t { Shift = 0, Error = 1, Reduce = 2, Accept = 3, Conflict = 4 };
-
 class KsYacc {
  public:
   // The scanner may be none (the first read then raises code 11); no table
@@ -420,7 +461,6 @@ class KsYacc {
   void MakeEofLexeme();
   void LookupAction(int32_t token);
   int32_t LookupGoto(int32_t symbol) const;
-  static KsYaccAction ActionKindOf(uint32_t word);
 
   void SetLookahead(KsLexemeRef lexeme) { fLookahead = std::move(lexeme); }
   void SetConflictLookahead(KsLexLexeme* lexeme) { fConflictLookahead = KsLexemeRef(lexeme); }

@@ -587,6 +587,20 @@ TEST(KsYaccLookup, IndexedAndScannedRowsAgree) {
     EXPECT_EQ(table->GotoTarget(0, expr::E), 1);
     EXPECT_EQ(table->GotoTarget(1, expr::E), -1);
     EXPECT_EQ(table->GotoTarget(0, YaccNonterminal(9)), -1);
+    // What the parse loop reads: the same whether indexed or scanned, a
+    // reduction with its production's length and left-hand side.
+    const KsYaccAct shift = table->Act(1, plus);
+    EXPECT_EQ(shift.Kind, KsYaccAction::Shift);
+    EXPECT_EQ(shift.Operand, 3);
+    EXPECT_EQ(table->Act(1, -1).Kind, KsYaccAction::Accept);
+    EXPECT_EQ(table->Act(1, -7).Kind, KsYaccAction::Error);
+    for (int32_t s = 0; s < table->StateCount(); ++s)
+      for (int32_t symbol : {expr::N, plus, -1}) {
+        const KsYaccAct a = table->Act(s, symbol);
+        if (a.Kind != KsYaccAction::Reduce) continue;
+        EXPECT_EQ(a.RhsLength, table->Production(a.Operand).RhsLength);
+        EXPECT_EQ(a.Lhs, table->Production(a.Operand).Lhs);
+      }
 
     RecordingParser p(table.get(), {{"n", expr::N}, {"+", plus}, {"n", expr::N}, {"+", plus}, {"n", expr::N}});
     EXPECT_FALSE(p.Parse());

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -270,6 +271,29 @@ std::vector<std::string> ScanTrace(const KsLexTable& table, const std::string& t
     return trace;
 }
 
+// Whether the parser's dense action index answers every state and symbol
+// as a scan of the rows does (the symbols of all entries, and some that no
+// row has); "" when it does, else the first disagreement.
+std::string IndexDisagreement(const KsYaccTable& table)
+{
+    std::vector<int32_t> symbols = {-7, -2, -1, 0, 1 << 30};
+    for (int32_t s = 0; s < table.StateCount(); ++s)
+        for (int32_t k = 0; k < table.Row(s)->ActionCount; ++k)
+            symbols.push_back(table.Row(s)->Actions()[k].Symbol);
+    std::sort(symbols.begin(), symbols.end());
+    symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
+    for (int32_t s = 0; s < table.StateCount(); ++s)
+        for (int32_t t : symbols) {
+            const KsYaccAct fast = table.Act(s, t), plain = table.ActOf(table.ActionWord(s, t));
+            const bool reduce = plain.Kind == KsYaccAction::Reduce;
+            if (fast.Kind != plain.Kind || fast.Operand != plain.Operand ||
+                (reduce && (fast.RhsLength != plain.RhsLength || fast.Lhs != plain.Lhs)))
+                return "the action index and the rows disagree in state " + std::to_string(s) + " on " +
+                       std::to_string(t);
+        }
+    return "";
+}
+
 struct TableOutcome {
     bool refused = false;   // the loader said no (a KsException)
     int endings = 0;        // scans and parses that reached an end
@@ -297,6 +321,8 @@ TableOutcome RunTables(const std::vector<uint8_t>& dfa, const std::vector<uint8_
             out.refused = true;
             return out;
         }
+        if (yaccTable->Indexed() && !(out.problem = IndexDisagreement(*yaccTable)).empty())
+            return out;
         // The scan alone, through the dense road (the string consumer) and
         // through the rows (a consumer of its own type): both must end, and
         // alike, also over rows out of order or overlapping.

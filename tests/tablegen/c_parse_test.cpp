@@ -94,6 +94,18 @@ TEST(CParse, EmbeddedParserTableLoads)
         end = at + size;
     }
     EXPECT_EQ(end, t.BlockSize());
+    // Its lookups go through the dense index, which answers as the rows do.
+    EXPECT_TRUE(t.Indexed());
+    for (int32_t s = 0; s < t.StateCount(); ++s)
+        for (int32_t token = -2; token < 200; ++token) {
+            const KsYaccAct fast = t.Act(s, token), plain = t.ActOf(t.ActionWord(s, token));
+            ASSERT_EQ(fast.Kind, plain.Kind) << s << " " << token;
+            ASSERT_EQ(fast.Operand, plain.Operand) << s << " " << token;
+            if (plain.Kind == KsYaccAction::Reduce) {
+                ASSERT_EQ(fast.RhsLength, plain.RhsLength) << s << " " << token;
+                ASSERT_EQ(fast.Lhs, plain.Lhs) << s << " " << token;
+            }
+        }
 }
 
 TEST(CParse, TranslationUnitIsAcceptedCleanly)
