@@ -446,16 +446,20 @@ void KsLexConsumer::SkipLeadingNewline() {
 
 KsLexemeRef KsLexConsumer::AcceptedLexeme() {
   const std::size_t length = fAcceptMark > fLexemeStart ? fAcceptMark - fLexemeStart : 0;
+  // The copy may read on to the buffer's end.
+  const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : 0;
   KsLexemeRef lexeme(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
-                                     StartLine, StartOffset, fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : length));
+                                     StartLine, StartOffset, readable));
   AdvanceToAccept();
   return lexeme;
 }
 
 KsLexemeRef KsLexConsumer::CurrentLexeme() {
   const std::size_t length = fReadIndex > fLexemeStart ? fReadIndex - fLexemeStart : 0;
+  // The copy may read on to the buffer's end.
+  const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : 0;
   KsLexemeRef lexeme(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
-                                     StartLine, StartOffset, fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : length));
+                                     StartLine, StartOffset, readable));
   AdvanceToCurrent();
   return lexeme;
 }
