@@ -354,10 +354,10 @@ void* Fresh(int k) {
 KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset,
                          std::size_t readable)
     : Text(fInline), RefCount(0), Line(line), Offset(offset), Length(0), fCapacity(InlineCapacity) {
-  if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)
-    throw std::length_error("lexeme text too long");
   const std::size_t need = length + 1;
-  if (need > InlineCapacity) {
+  if (length >= InlineCapacity) {  // need > InlineCapacity, and no wrap-around
+    if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)
+      throw std::length_error("lexeme text too long");
     const int k = KsPool::ClassOf(need);
     if (k < KsPool::Classes) {
       fCapacity = static_cast<uint32_t>(KsPool::BlockSize(k));
