@@ -351,12 +351,13 @@ void* Fresh(int k) {
 
 }  // namespace KsPool
 
-KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset)
+KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset,
+                         std::size_t readable)
     : Text(fInline), RefCount(0), Line(line), Offset(offset), Length(0), fCapacity(InlineCapacity) {
-  if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)
-    throw std::length_error("lexeme text too long");
   const std::size_t need = length + 1;
-  if (need > InlineCapacity) {
+  if (length >= InlineCapacity) {  // need > InlineCapacity, and no wrap-around
+    if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)
+      throw std::length_error("lexeme text too long");
     const int k = KsPool::ClassOf(need);
     if (k < KsPool::Classes) {
       fCapacity = static_cast<uint32_t>(KsPool::BlockSize(k));
@@ -366,27 +367,14 @@ KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int
       Text = static_cast<char*>(::operator new(need));
     }
   }
-  // Short texts (most lexemes) in at most two overlapping word copies: a
-  // loop per byte costs a mispredicted exit on nearly every lexeme.
-  if (length >= 8 && length <= 16) {
-    uint64_t head, tail;
-    std::memcpy(&head, text, 8);
-    std::memcpy(&tail, text + length - 8, 8);
-    std::memcpy(Text, &head, 8);
-    std::memcpy(Text + length - 8, &tail, 8);
-  } else if (length >= 4 && length < 8) {
-    uint32_t head, tail;
-    std::memcpy(&head, text, 4);
-    std::memcpy(&tail, text + length - 4, 4);
-    std::memcpy(Text, &head, 4);
-    std::memcpy(Text + length - 4, &tail, 4);
-  } else if (length > 0 && length < 4) {
-    Text[0] = text[0];
-    Text[length / 2] = text[length / 2];
-    Text[length - 1] = text[length - 1];
-  } else if (length > 16) {
+  // Most lexemes are short and lie well inside the text: one fixed 16-byte
+  // copy takes them whole (the bytes past the text go beyond its end mark
+  // and are never read). A copy sized to each lexeme would cost a
+  // mispredicted branch on nearly every one.
+  if (length <= 16 && readable >= 16)
+    std::memcpy(Text, text, 16);
+  else if (length)
     std::memcpy(Text, text, length);
-  }
   Text[length] = '\0';
   Length = static_cast<int32_t>(length);
   ++tLiveLexemes;
@@ -458,16 +446,20 @@ void KsLexConsumer::SkipLeadingNewline() {
 
 KsLexemeRef KsLexConsumer::AcceptedLexeme() {
   const std::size_t length = fAcceptMark > fLexemeStart ? fAcceptMark - fLexemeStart : 0;
+  // The copy may read on to the buffer's end.
+  const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : 0;
   KsLexemeRef lexeme(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
-                                     StartLine, StartOffset));
+                                     StartLine, StartOffset, readable));
   AdvanceToAccept();
   return lexeme;
 }
 
 KsLexemeRef KsLexConsumer::CurrentLexeme() {
   const std::size_t length = fReadIndex > fLexemeStart ? fReadIndex - fLexemeStart : 0;
+  // The copy may read on to the buffer's end.
+  const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : 0;
   KsLexemeRef lexeme(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
-                                     StartLine, StartOffset));
+                                     StartLine, StartOffset, readable));
   AdvanceToCurrent();
   return lexeme;
 }

@@ -194,7 +194,9 @@ class KsLexTable {
 
 class KsLexLexeme {
  public:
-  KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset);
+  // `readable` bytes at `text` may be read (at least `length`; more lets
+  // short texts be copied in one fixed-size move).
+  KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset, std::size_t readable = 0);
   ~KsLexLexeme();
   KsLexLexeme(const KsLexLexeme&) = delete;
   KsLexLexeme& operator=(const KsLexLexeme&) = delete;
