@@ -20,7 +20,7 @@
 #include "peak_memory.h"
 #include "KsYaccU.h"
 #include "c_tables.h"
-#include "c_text_generator.h"
+#include "c_bench_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,18 +31,6 @@
 #include <vector>
 
 namespace {
-
-const std::string& Text()
-{
-    static const std::string text = GenerateCText(20u << 20, 1);
-    return text;
-}
-
-class SilentParser : public KsYacc {
-public:
-    using KsYacc::KsYacc;
-    KsYaccElementRef Reduce(int32_t, int32_t) override { return NewElement(); }
-};
 
 void BM_ScanAndParseCText(benchmark::State& state)
 {

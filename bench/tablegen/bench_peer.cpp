@@ -19,7 +19,7 @@
 #include "KsLexU.h"
 #include "KsYaccU.h"
 #include "c_tables.h"
-#include "c_text_generator.h"
+#include "c_bench_text.h"
 #include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -41,18 +41,6 @@
 extern char** environ;
 
 namespace {
-
-const std::string& Text()
-{
-    static const std::string text = GenerateCText(20u << 20, 1);
-    return text;
-}
-
-class SilentParser : public KsYacc {
-public:
-    using KsYacc::KsYacc;
-    KsYaccElementRef Reduce(int32_t, int32_t) override { return NewElement(); }
-};
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {

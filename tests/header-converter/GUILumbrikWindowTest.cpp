@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_env.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -37,21 +39,7 @@ using namespace lumbrik::test;
 
 namespace {
 
-// One application for the whole program, never destroyed.
-void app() {
-  static int argc = 1;
-  static char name[] = "guilumbrik_window_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// Runs the event loop until done holds, for two seconds at most.
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
-  return done();
-}
 
 // Lines of a settings file as "key=value" strings, CR LF ends checked.
 std::vector<std::string> IniLines(const std::string& file) {
@@ -62,7 +50,6 @@ std::vector<std::string> IniLines(const std::string& file) {
 
 class Window : public ::testing::Test {
  protected:
-  void SetUp() override { app(); }
   void TearDown() override {
     if (form) form->close();
     form.reset();
@@ -208,7 +195,7 @@ TEST_F(Window, HintsShowInTheStatusLine) {
   QWidget* button = form->ToolBar1->widgetForAction(form->EditCut1);
   ASSERT_NE(button, nullptr);
   QTest::mouseMove(button);
-  EXPECT_TRUE(WaitFor([&] { return form->StatusLine->currentMessage() == "Cuts the selection and puts it on the Clipboard"; }));
+  EXPECT_TRUE(WaitUntil([&] { return form->StatusLine->currentMessage() == "Cuts the selection and puts it on the Clipboard"; }));
 }
 
 // ---------------------------------------------------------------------------
@@ -253,7 +240,6 @@ TEST_F(Window, SettingsRoundTripThroughTheWindow) {
 }
 
 TEST_F(Window, UnusableBoundsAreIgnored) {
-  app();
   const int screenWidth = QGuiApplication::primaryScreen()->size().width();
   for (const std::string& bounds : {std::string("Bounds.Left=10\nBounds.Top=10\nBounds.Width=0\nBounds.Height=300\n"),
                                     "Bounds.Left=" + std::to_string(screenWidth) +
@@ -270,7 +256,7 @@ TEST_F(Window, ClosingWhileMaximisedKeepsTheLastNormalBounds) {
   WriteBytes(dir / "GUILumbrik.ini", "[Options]\nBounds.Left=20\nBounds.Top=30\nBounds.Width=400\nBounds.Height=300\n");
   Make();
   form->showMaximized();
-  ASSERT_TRUE(WaitFor([&] { return form->isMaximized(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->isMaximized(); }));
   form->close();
   const auto lines = IniLines(dir / "GUILumbrik.ini");
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
@@ -393,7 +379,7 @@ TEST_F(Window, SaveOnlyWithTheFocusInThePascalPaneWritingCrLf) {
   form->MemoPas->setPlainText("unit API;\nedited\n\nend.");
 
   form->MemoC->setFocus();
-  ASSERT_TRUE(WaitFor([&] { return form->MemoC->hasFocus(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
   EXPECT_FALSE(form->btnSave->isEnabled());
   EXPECT_FALSE(form->btnSaveAs->isEnabled());
   EXPECT_TRUE(form->actSave->isEnabled());
@@ -404,7 +390,7 @@ TEST_F(Window, SaveOnlyWithTheFocusInThePascalPaneWritingCrLf) {
   EXPECT_FALSE(Exists(dir / "other.pas"));
 
   form->MemoPas->setFocus();
-  ASSERT_TRUE(WaitFor([&] { return form->MemoPas->hasFocus(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
   EXPECT_TRUE(form->btnSave->isEnabled());
   EXPECT_TRUE(form->btnSaveAs->isEnabled());
   form->btnSave->trigger();
@@ -430,7 +416,7 @@ TEST_F(Window, SaveKeepsBytesThatAreNotUtf8) {
   answer = OverwriteAnswer::No;
   form->actOpen->trigger();
   form->MemoPas->setFocus();
-  ASSERT_TRUE(WaitFor([&] { return form->MemoPas->hasFocus(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
   form->actSave->trigger();
   EXPECT_EQ(ReadBytes(dir / "API.PAS"), "{ caf\xe9 }\r\nend.\r\n");
 }
@@ -443,7 +429,7 @@ TEST_F(Window, FindFindNextFindFirstAndReplaceWorkOnTheFocusedPane) {
   ShowActive();
   form->MemoPas->setPlainText("alpha beta\nbeta Beta\n");
   form->MemoPas->setFocus();
-  ASSERT_TRUE(WaitFor([&] { return form->MemoPas->hasFocus(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
 
   form->SearchFind1->trigger();
   ASSERT_TRUE(form->FindDialog->isVisible());

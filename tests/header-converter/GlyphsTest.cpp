@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_env.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,15 +15,6 @@
 #include "glyphs.h"
 
 namespace {
-
-// One application for the whole program, never destroyed: Qt's exit-time
-// clean-up after a static QApplication's destructor crashes.
-void app() {
-  static int argc = 1;
-  static char name[] = "glyphs_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 std::vector<Glyph> AllGlyphs() {
   std::vector<Glyph> all;
@@ -94,10 +87,7 @@ class ScratchTheme {
   QStringList fallback_;
 };
 
-class Glyphs : public ::testing::Test {
- protected:
-  void SetUp() override { app(); }
-};
+class Glyphs : public ::testing::Test {};
 
 TEST_F(Glyphs, EveryGlyphDrawsItsOwnImage) {
   const std::vector<Glyph> all = AllGlyphs();

@@ -8,24 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_env.h"
+
 #include <fstream>
 
 #include "HelpViewer.h"
 
 namespace {
 
-// One application for the whole program, never destroyed: Qt's exit-time
-// clean-up after a static QApplication's destructor crashes.
-void app() {
-  static int argc = 1;
-  static char name[] = "help_viewer_test";
-  static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
 class HelpViewerTest : public ::testing::Test {
  protected:
-  void SetUp() override { app(); }
   void TearDown() override { CloseHelp(); }
 
   QString writeHelp(const char* html) {

@@ -1,4 +1,5 @@
-// One QApplication for a window test program, made before the first test.
+// One QApplication for a window test program, made before the first test and
+// never destroyed (Qt's exit-time clean-up after its destructor crashes).
 #pragma once
 
 #include <QApplication>
@@ -24,7 +25,7 @@ class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "kestrom-window-tests";
+    static char name[] = "window-tests";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) app_ = new QApplication(argc, argv);
   }
