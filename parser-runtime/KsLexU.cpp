@@ -226,8 +226,10 @@ void KsLexExpressionList::BuildCharClasses(const std::vector<uint32_t>& distinct
   std::map<std::vector<int32_t>, uint8_t> classOf;
   std::vector<std::vector<int32_t>> columns;
   for (int32_t c = 0; c < 256; ++c) {
-    std::vector<int32_t> column(static_cast<std::size_t>(n));
-    for (int32_t s = 0; s < n; ++s)
+    // The zero byte ends the buffers the dense form reads (texts never hold
+    // one): it has no transition in any state.
+    std::vector<int32_t> column(static_cast<std::size_t>(n), -1);
+    for (int32_t s = 0; s < n && c != 0; ++s)
       column[static_cast<std::size_t>(s)] = decoded[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(s)])][static_cast<std::size_t>(c)];
     auto [it, added] = classOf.emplace(column, static_cast<uint8_t>(columns.size()));
     if (added) columns.push_back(std::move(column));
@@ -317,7 +319,6 @@ namespace {
 
 // The live count is a plain thread-local: lexemes are made and freed by one
 // thread at a time.
-thread_local constinit std::ptrdiff_t tLiveLexemes = 0;
 constexpr int kLexemeClass = KsPool::ClassOf(sizeof(KsLexLexeme));
 static_assert(kLexemeClass < KsPool::Classes);
 
@@ -351,47 +352,29 @@ void* Fresh(int k) {
 
 }  // namespace KsPool
 
-KsLexLexeme::KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset,
-                         std::size_t readable)
-    : Text(fInline), RefCount(0), Line(line), Offset(offset), Length(0), fCapacity(InlineCapacity) {
+void KsLexLexeme::TakeLongText(std::size_t length) {
+  if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)
+    throw std::length_error("lexeme text too long");
   const std::size_t need = length + 1;
-  if (length >= InlineCapacity) {  // need > InlineCapacity, and no wrap-around
-    if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)
-      throw std::length_error("lexeme text too long");
-    const int k = KsPool::ClassOf(need);
-    if (k < KsPool::Classes) {
-      fCapacity = static_cast<uint32_t>(KsPool::BlockSize(k));
-      Text = static_cast<char*>(KsPool::Take(k));
-    } else {
-      fCapacity = static_cast<uint32_t>(need);
-      Text = static_cast<char*>(::operator new(need));
-    }
+  const int k = KsPool::ClassOf(need);
+  if (k < KsPool::Classes) {
+    fCapacity = static_cast<uint32_t>(KsPool::BlockSize(k));
+    Text = static_cast<char*>(KsPool::Take(k));
+  } else {
+    fCapacity = static_cast<uint32_t>(need);
+    Text = static_cast<char*>(::operator new(need));
   }
-  // Most lexemes are short and lie well inside the text: one fixed 16-byte
-  // copy takes them whole (the bytes past the text go beyond its end mark
-  // and are never read). A copy sized to each lexeme would cost a
-  // mispredicted branch on nearly every one.
-  if (length <= 16 && readable >= 16)
-    std::memcpy(Text, text, 16);
-  else if (length)
-    std::memcpy(Text, text, length);
-  Text[length] = '\0';
-  Length = static_cast<int32_t>(length);
-  ++tLiveLexemes;
 }
 
-KsLexLexeme::~KsLexLexeme() {
-  if (Text != fInline) {
-    const int k = KsPool::ClassOf(fCapacity);
-    if (k < KsPool::Classes && KsPool::BlockSize(k) == fCapacity)
-      KsPool::Give(k, Text);
-    else
-      ::operator delete(Text);
-  }
-  --tLiveLexemes;
+void KsLexLexeme::GiveLongText() {
+  const int k = KsPool::ClassOf(fCapacity);
+  if (k < KsPool::Classes && KsPool::BlockSize(k) == fCapacity)
+    KsPool::Give(k, Text);
+  else
+    ::operator delete(Text);
 }
 
-std::size_t KsLexLexeme::LiveCount() { return static_cast<std::size_t>(tLiveLexemes); }
+std::size_t KsLexLexeme::LiveCount() { return static_cast<std::size_t>(tLive); }
 
 // ---------------------------------------------------------------------------
 // Stack
@@ -444,33 +427,15 @@ void KsLexConsumer::SkipLeadingNewline() {
   StartOffset = 1;
 }
 
-KsLexemeRef KsLexConsumer::AcceptedLexeme() {
-  const std::size_t length = fAcceptMark > fLexemeStart ? fAcceptMark - fLexemeStart : 0;
-  // The copy may read on to the buffer's end.
-  const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : 0;
-  KsLexemeRef lexeme(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
-                                     StartLine, StartOffset, readable));
-  AdvanceToAccept();
-  return lexeme;
-}
-
-KsLexemeRef KsLexConsumer::CurrentLexeme() {
-  const std::size_t length = fReadIndex > fLexemeStart ? fReadIndex - fLexemeStart : 0;
-  // The copy may read on to the buffer's end.
-  const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength - fLexemeStart : 0;
-  KsLexemeRef lexeme(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
-                                     StartLine, StartOffset, readable));
-  AdvanceToCurrent();
-  return lexeme;
-}
-
 KsLexStringConsumer::KsLexStringConsumer(const char* text) : KsLexConsumer(0, 0) {
   const std::size_t length = text ? std::strlen(text) : 0;
-  if (length) {
-    fBuffer = new unsigned char[length];
-    std::memcpy(fBuffer, text, length);
-  }
+  // The zero bytes after the text end the dense run and let short lexemes
+  // be copied in one fixed-size move.
+  fBuffer = new unsigned char[length + EndPadding];
+  if (length) std::memcpy(fBuffer, text, length);
+  std::memset(fBuffer + length, 0, EndPadding);
   fBufferLength = length;
+  fPadding = EndPadding;
   fLimit = length;
 }
 
@@ -480,9 +445,10 @@ KsLexStringConsumer::KsLexStringConsumer(const char* text) : KsLexConsumer(0, 0)
 KsLex::KsLex(KsLexConsumer* consumer, const KsLexTable* table) : fTable(table), fConsumer(consumer) {
   if (!table || !consumer) throw KsException(ksErrMissingLexParts, KsMsg::MissingLexParts);
   fListStack = std::make_unique<KsLexExpressionListStack>();
-  // Consumers that keep the base NextChar are read through it directly.
+  // The string consumer keeps the base NextChar and ends its buffer with a
+  // zero byte: the dense run reads that buffer directly.
   const std::type_info& type = typeid(*consumer);
-  fPlainConsumer = type == typeid(KsLexConsumer) || type == typeid(KsLexStringConsumer);
+  fPlainConsumer = type == typeid(KsLexStringConsumer);
   PushExpressionList(0);
 }
 
@@ -567,59 +533,58 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
   return readAny;
 }
 
-// The same run for a consumer that keeps the base NextChar and has no
-// pending pseudo character: the consumer's fields are worked on in locals
-// and transitions come from the list's dense form. An attempt that ends in
-// an ignored lexeme with no list action and no context ending (white space,
-// comment characters) is finished here and the next attempt begins at once,
-// exactly as NextLexeme would do it.
-bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
+// The same run over the string consumer's buffer, which ends in a zero byte
+// the text never holds: the consumer's fields are worked on in locals,
+// transitions come from the list's dense form, and the zero byte, whose
+// class has no transition anywhere, stops the run at the end of the text
+// without a bounds test per character. An attempt that ends in an ignored
+// lexeme with no list action and no context ending (white space, comment
+// characters) is finished here and the next attempt begins at once, exactly
+// as NextLexeme would do it.
+[[gnu::always_inline]] inline bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
   KsLexConsumer& c = *fConsumer;
   const uint8_t* charClass = list->fCharClass;
   const uint16_t* dense = list->fDense.get();
   // Rows are word-sized and unsigned, as the loads give them, so that
   // indexing needs no sign or zero extension in the loop's dependency chain.
-  const int32_t shift = list->fClassShift;
   const std::size_t startRow = static_cast<std::size_t>(list->fStartRow);
   const std::size_t acceptLimit = static_cast<std::size_t>(list->fAcceptLimit);
   const std::size_t passOverLimit = static_cast<std::size_t>(list->fPassOverLimit);
   const std::size_t deadEndLimit = static_cast<std::size_t>(list->fDeadEndLimit);
   constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
   const unsigned char* buffer = c.fBuffer;
-  std::size_t index = c.fReadIndex;
-  std::size_t limit = c.fLimit;
+  const std::size_t limit = c.fLimit;
+  const std::size_t entry = c.fReadIndex;
+  std::size_t index = entry;
+  std::size_t attemptStart;
   int32_t lineDelta = c.fLineDelta;
   int32_t offset = c.fCurrentOffset;
-  int32_t ch = c.fCurrentChar;
   std::size_t acceptMark = c.fAcceptMark;
   int32_t acceptLineDelta = c.fAcceptLineDelta;
   int32_t acceptOffset = c.fAcceptOffset;
   std::size_t row;
   std::size_t chosenRow;
-  bool readAny;
   for (;;) {
     row = startRow;
     chosenRow = kNoRow;  // row of the last accepting state, if any
-    readAny = false;
+    attemptStart = index;
     for (;;) {
-      if (index >= limit) {
-        c.fReadIndex = index;
-        if (!c.FetchMore()) break;
-        buffer = c.fBuffer;
-        limit = c.fLimit;
-      }
       const unsigned char b = buffer[index++];
-      ch = b;
       if (b == '\n') {
         ++lineDelta;
         offset = 1;
       } else {
         ++offset;
       }
-      readAny = true;
       const uint16_t next = dense[row + charClass[b]];
       if (next == KsLexExpressionList::DenseNone) {
-        row = kNoRow;
+        if (index > limit) {  // the end mark: nothing was read, the state stays
+          --index;
+          --offset;
+          c.fAtEnd = true;
+        } else {
+          row = kNoRow;
+        }
         break;
       }
       row = next;
@@ -651,13 +616,16 @@ bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& c
   c.fReadIndex = index;
   c.fLineDelta = lineDelta;
   c.fCurrentOffset = offset;
-  c.fCurrentChar = ch;
+  // The last character read: an attempt that read nothing stands at the end
+  // of the text, just after the last character an earlier attempt read.
+  if (index > entry) c.fCurrentChar = buffer[index - 1];
   c.fAcceptMark = acceptMark;
   c.fAcceptLineDelta = acceptLineDelta;
   c.fAcceptOffset = acceptOffset;
+  const int32_t shift = list->fClassShift;
   if (chosenRow != kNoRow) chosen = list->StateRecord(list->fDenseState[chosenRow >> shift]);
   fState = row == kNoRow ? -1 : list->fDenseState[row >> shift];
-  return readAny;
+  return index > attemptStart;
 }
 
 [[gnu::noinline]] void KsLex::NoteEmptyLexeme() {

@@ -140,7 +140,9 @@ class KsLexExpressionList {
 
   // For the scanner's inner loop, a dense form of the transitions on the
   // characters 0..255, built from NextState at load (so it gives exactly the
-  // same states). Characters that act alike in every state share a class.
+  // same states), except that the zero byte, which ends the buffers this
+  // form reads, has no transition. Characters that act alike in every state
+  // share a class.
   // States are renumbered so that their kind is a comparison: first those
   // whose lexeme is passed over (accepting, ignored, no list action) and
   // that have no transition on any character, then the other passed-over
@@ -196,8 +198,25 @@ class KsLexLexeme {
  public:
   // `readable` bytes at `text` may be read (at least `length`; more lets
   // short texts be copied in one fixed-size move).
-  KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset, std::size_t readable = 0);
-  ~KsLexLexeme();
+  KsLexLexeme(const char* text, std::size_t length, int32_t line, int32_t offset, std::size_t readable = 0)
+      : Text(fInline), RefCount(0), Line(line), Offset(offset), Length(0), fCapacity(InlineCapacity) {
+    if (length >= InlineCapacity) TakeLongText(length);  // length + 1 > InlineCapacity, no wrap-around
+    // Most lexemes are short and lie well inside the text: one fixed 16-byte
+    // copy takes them whole (the bytes past the text go beyond its end mark
+    // and are never read). A copy sized to each lexeme would cost a
+    // mispredicted branch on nearly every one.
+    if (length <= 16 && readable >= 16)
+      std::memcpy(Text, text, 16);
+    else if (length)
+      std::memcpy(Text, text, length);
+    Text[length] = '\0';
+    Length = static_cast<int32_t>(length);
+    ++tLive;
+  }
+  ~KsLexLexeme() {
+    if (Text != fInline) GiveLongText();
+    --tLive;
+  }
   KsLexLexeme(const KsLexLexeme&) = delete;
   KsLexLexeme& operator=(const KsLexLexeme&) = delete;
 
@@ -224,6 +243,11 @@ class KsLexLexeme {
 
  private:
   static constexpr std::size_t InlineCapacity = 40;
+  void TakeLongText(std::size_t length);  // storage for a text that does not fit inline
+  void GiveLongText();
+  // The live count is a plain thread-local: lexemes are made and freed by
+  // one thread at a time.
+  static inline thread_local constinit std::ptrdiff_t tLive = 0;
   uint32_t fCapacity;  // bytes of Text's storage (InlineCapacity when inline)
   char fInline[InlineCapacity];
 };
@@ -381,10 +405,18 @@ class KsLexConsumer {
   }
   // A lexeme of the text from the lexeme start to the accept mark, then
   // AdvanceToAccept().
-  KsLexemeRef AcceptedLexeme();
+  KsLexemeRef AcceptedLexeme() {
+    KsLexemeRef lexeme = LexemeTo(fAcceptMark);
+    AdvanceToAccept();
+    return lexeme;
+  }
   // A lexeme of the text from the lexeme start to the read index, then
   // AdvanceToCurrent().
-  KsLexemeRef CurrentLexeme();
+  KsLexemeRef CurrentLexeme() {
+    KsLexemeRef lexeme = LexemeTo(fReadIndex);
+    AdvanceToCurrent();
+    return lexeme;
+  }
 
   int32_t CurrentChar() const { return fCurrentChar; }
   bool AtEnd() const { return fAtEnd; }
@@ -417,8 +449,18 @@ class KsLexConsumer {
  protected:
   bool FetchMore();  // MoreData(), or set at-end
 
-  unsigned char* fBuffer = nullptr;  // owned, new[]; none for an empty text
+  // A lexeme of the text from the lexeme start to `end`, at the start's
+  // position. The copy may read on to the buffer's end and its padding.
+  KsLexemeRef LexemeTo(std::size_t end) const {
+    const std::size_t length = end > fLexemeStart ? end - fLexemeStart : 0;
+    const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength + fPadding - fLexemeStart : 0;
+    return KsLexemeRef(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
+                                       StartLine, StartOffset, readable));
+  }
+
+  unsigned char* fBuffer = nullptr;  // owned, new[]
   std::size_t fBufferLength = 0;
+  std::size_t fPadding = 0;  // zero bytes after fBufferLength that may be read
   int32_t fPending = -1;
   int32_t fValue;
   int32_t fCurrentChar = 0;
@@ -437,10 +479,13 @@ class KsLexConsumer {
   uint8_t fFlag;
 };
 
-// The consumer over a copy of a zero-terminated text.
+// The consumer over a copy of a zero-terminated text. The copy is followed
+// by EndPadding zero bytes, so the byte at the limit is one the text never
+// holds.
 class KsLexStringConsumer : public KsLexConsumer {
  public:
   explicit KsLexStringConsumer(const char* text);
+  static constexpr std::size_t EndPadding = 16;
 };
 
 // ---------------------------------------------------------------------------
@@ -497,5 +542,5 @@ class KsLex {
   KsLexConsumer* fConsumer;
   const KsLexExpressionList* fCurrentList = nullptr;
   std::unique_ptr<KsLexExpressionListStack> fListStack;
-  bool fPlainConsumer = false;  // NextChar not overridden: the dense run may read the buffer
+  bool fPlainConsumer = false;  // the string consumer itself: the dense run may read its buffer
 };

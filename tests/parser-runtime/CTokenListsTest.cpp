@@ -176,8 +176,8 @@ TEST_F(CTokenLists, DenseAndRowScansAgree) {
       "\"\\\\\"\"", "\"\"", "\"\nx", "\"ab\ncd", "/**/ /***/ /* ** */x", "a\x01b",
   };
   for (const char* text : texts) {
-    const auto dense = ScanTrace<KsLexStringConsumer>(*table, text, 12);
-    EXPECT_EQ(dense, ScanTrace<DerivedStringConsumer>(*table, text, 12)) << text;
+    const auto dense = ScanTrace<KsLexStringConsumer>(*table, text, 12, true);
+    EXPECT_EQ(dense, ScanTrace<DerivedStringConsumer>(*table, text, 12, true)) << text;
     EXPECT_FALSE(dense.empty());
   }
 }

@@ -230,8 +230,8 @@ TEST(KsLexRoads, DenseAndRowScansAgree) {
       "<ab>c", "%ab>", "a! !", "a::b", "((()))", "\t\n  \n", "abc\xC8" "def",
   };
   for (const char* text : texts) {
-    const auto dense = ScanTrace<KsLexStringConsumer>(*table, text);
-    EXPECT_EQ(dense, ScanTrace<DerivedStringConsumer>(*table, text)) << text;
+    const auto dense = ScanTrace<KsLexStringConsumer>(*table, text, 200, true);
+    EXPECT_EQ(dense, ScanTrace<DerivedStringConsumer>(*table, text, 200, true)) << text;
     EXPECT_FALSE(dense.empty());
   }
 }

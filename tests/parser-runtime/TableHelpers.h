@@ -37,19 +37,29 @@ class DerivedStringConsumer : public KsLexStringConsumer {
   using KsLexStringConsumer::KsLexStringConsumer;
 };
 
+// A scanner that shows the automaton state it stopped in.
+class StateShowingLex : public KsLex {
+ public:
+  using KsLex::KsLex;
+  int32_t StoppedIn() const { return fState; }
+};
+
 // Everything a scan shows: each lexeme or error with the consumer's
-// position after it, up to the end (or `limit` steps).
+// position after it, up to the end (or `limit` steps). With `inner`, also
+// the last character read and the automaton's last state, which the two
+// roads through a list must leave alike.
 template <typename Consumer>
-std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, int limit = 200) {
+std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, int limit = 200, bool inner = false) {
   Consumer consumer(text);
-  KsLex lex(&consumer, &table);
+  StateShowingLex lex(&consumer, &table);
   std::vector<std::string> trace;
   for (int i = 0; i < limit; ++i) {
     std::string step;
     try {
       KsLexemeRef l = lex.NextLexeme();
       if (!l) {
-        trace.push_back("end @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset));
+        trace.push_back("end @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) +
+                        (inner ? " char " + std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()) : ""));
         break;
       }
       step = std::to_string(l->Token) + " '" + std::string(l->Text, l->Length) + "' " + std::to_string(l->Line) +
@@ -57,7 +67,8 @@ std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, in
     } catch (const KsException& e) {
       step = "error " + e.Message();
     }
-    trace.push_back(step + " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset));
+    trace.push_back(step + " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) +
+                    (inner ? " char " + std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()) : ""));
   }
   return trace;
 }

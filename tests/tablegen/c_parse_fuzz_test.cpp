@@ -243,6 +243,13 @@ public:
     using KsLexStringConsumer::KsLexStringConsumer;
 };
 
+// A scanner that shows the automaton state it stopped in.
+class StateShowingLex : public KsLex {
+public:
+    using KsLex::KsLex;
+    int32_t StoppedIn() const { return fState; }
+};
+
 // Every lexeme and the error or end of one scan; "endless" last when it
 // gives more lexemes than the text can hold.
 template <typename Consumer>
@@ -251,7 +258,7 @@ std::vector<std::string> ScanTrace(const KsLexTable& table, const std::string& t
     std::vector<std::string> trace;
     try {
         Consumer consumer(text.c_str());
-        KsLex lex(&consumer, &table);
+        StateShowingLex lex(&consumer, &table);
         const long most = long(text.size() + 2) * (KsLex::MaxEmptyLexemes + 1);
         for (long count = 0;; ++count) {
             if (count > most) {
@@ -262,9 +269,10 @@ std::vector<std::string> ScanTrace(const KsLexTable& table, const std::string& t
             if (!l)
                 break;
             trace.push_back(std::to_string(l->Token) + " " + std::to_string(l->Line) + "," +
-                            std::to_string(l->Offset) + " " + std::string(l->Text, size_t(l->Length)));
+                            std::to_string(l->Offset) + " " + std::string(l->Text, size_t(l->Length)) + " char " +
+                            std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()));
         }
-        trace.push_back("end");
+        trace.push_back("end char " + std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()));
     } catch (const KsException& e) {
         trace.push_back(e.Message());
     }
