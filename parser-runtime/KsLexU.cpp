@@ -484,13 +484,14 @@ KsLexemeRef KsLex::NextLexeme() {
   for (;;) {
     const KsLexExpressionList* list = fCurrentList;
     const KsLexStateRecord* chosen = list->StateRecord(0);
-    c.ClearAtEnd();
-    c.StartAttempt();
     bool readAny;
-    if (fPlainConsumer && c.fPending == 0 && list->fDense)
+    if (fPlainConsumer && c.fPending == 0 && list->fDense) {
       readAny = RunDense(list, chosen);
-    else
+    } else {
+      c.ClearAtEnd();
+      c.StartAttempt();
       readAny = RunAutomaton(list, chosen);
+    }
     if (!readAny) return {};  // the text has ended
 
     if (chosen->Flags & KsLexFlag::EndAtContext) c.RestoreContext();
@@ -540,9 +541,13 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
 // without a bounds test per character. An attempt that ends in an ignored
 // lexeme with no list action and no context ending (white space, comment
 // characters) is finished here and the next attempt begins at once, exactly
-// as NextLexeme would do it.
+// as NextLexeme would do it. The run begins its attempts itself. It leaves
+// the context mark alone: a dense list has no context states, so no lexeme
+// it gives ends at that mark, and the next attempt sets the mark anew.
 [[gnu::always_inline]] inline bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
   KsLexConsumer& c = *fConsumer;
+  c.fAtEnd = false;
+  if (c.fReadIndex != c.fLexemeStart) c.AdvanceToCurrent();
   const uint8_t* charClass = list->fCharClass;
   const uint16_t* dense = list->fDense.get();
   // Rows are word-sized and unsigned, as the loads give them, so that
@@ -559,9 +564,9 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
   std::size_t attemptStart;
   int32_t lineDelta = c.fLineDelta;
   int32_t offset = c.fCurrentOffset;
-  std::size_t acceptMark = c.fAcceptMark;
-  int32_t acceptLineDelta = c.fAcceptLineDelta;
-  int32_t acceptOffset = c.fAcceptOffset;
+  std::size_t acceptMark = index;
+  int32_t acceptLineDelta = lineDelta;
+  int32_t acceptOffset = offset;
   std::size_t row;
   std::size_t chosenRow;
   for (;;) {
@@ -608,9 +613,6 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
     lineDelta = 0;
     offset = acceptOffset;
     acceptLineDelta = 0;
-    c.fContextMark = index;
-    c.fContextLineDelta = 0;
-    c.fContextOffset = offset;
     c.fAtEnd = false;
   }
   c.fReadIndex = index;

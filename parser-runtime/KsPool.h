@@ -49,11 +49,13 @@ inline void* Take(int k) {
   return Fresh(k);
 }
 
-// Gives back a block of class k taken on any thread.
+// Gives back a block of class k taken on any thread. A list that was empty
+// is the only place the thread may not have armed the release yet.
 inline void Give(int k, void* block) {
   auto* n = static_cast<Node*>(block);
-  if (!tArmed) Arm();
-  n->next = tFree[k];
+  Node* head = tFree[k];
+  if (!head && !tArmed) Arm();
+  n->next = head;
   tFree[k] = n;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TableHelpers.h"
@@ -390,6 +391,20 @@ TEST(KsLexLexeme, TextsOfAnyLengthSurviveReuse) {
     EXPECT_EQ(KsLexLexeme::LiveCount(), made.size());
     for (KsLexLexeme* l : made) delete l;
   }
+}
+
+// A lexeme made on one thread and freed on another goes back to the second
+// thread's pool, which must give its blocks back to the heap when that
+// thread ends (the sanitizer build reports any block left behind).
+TEST(KsLexLexeme, FreedOnAnotherThreadIsReleasedWithIt) {
+  const std::string text(100, 'x');
+  KsLexLexeme* made = nullptr;
+  std::thread([&] { made = new KsLexLexeme(text.data(), text.size(), 1, 0); }).join();
+  std::thread([&] {
+    EXPECT_EQ(std::string(made->Text), text);
+    delete made;
+  }).join();
+  EXPECT_EQ(KsLexLexeme::LiveCount(), 0u);
 }
 
 // Short texts are copied in word-sized pieces that overlap; every length
