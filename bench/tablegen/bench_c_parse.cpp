@@ -81,12 +81,13 @@ std::vector<KsLexemeRef> ScanAll()
 }
 
 // Hands the parser the lexemes scanned beforehand.
-class ScannedParser : public SilentParser {
+class ScannedParser final : public KsYacc {
 public:
     ScannedParser(const KsYaccTable* table, const std::vector<KsLexemeRef>& lexemes)
-        : SilentParser(nullptr, table), fLexemes(lexemes)
+        : KsYacc(nullptr, table), fLexemes(lexemes)
     {
     }
+    KsYaccElementRef Reduce(int32_t, int32_t) override { return NewElement(); }
     KsLexemeRef NextLexeme() override
     {
         if (fNext == fLexemes.size())

@@ -13,7 +13,7 @@ inline const std::string& Text()
     return text;
 }
 
-class SilentParser : public KsYacc {
+class SilentParser final : public KsYacc {
 public:
     using KsYacc::KsYacc;
     KsYaccElementRef Reduce(int32_t, int32_t) override { return NewElement(); }
