@@ -52,6 +52,7 @@ void KsYaccTable::Release() {
   fDistinctOf.reset();
   fActionCodes.reset();
   fGotoTargets.reset();
+  fActionSpan = fGotoSpan = 0;
   if (fBlock) KsFreeBlock(fBlock, fBlockSize, fHandle);
   fBlock = nullptr;
   fHandle = nullptr;
@@ -407,10 +408,10 @@ void KsYacc::DoGoto() {
 
 void KsYacc::PopElements(int32_t n) {
   if (n < fStack.Count()) {
-    fStack.PopRelease(n);  // an element stays: no pop or top can fail
-  } else {
-    for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
+    fState = fStack.PopRelease(n)->State;  // an element stays: no pop or top can fail
+    return;
   }
+  for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
   fState = fStack.Top()->State;
 }
 

@@ -136,11 +136,13 @@ class KsYaccTable {
   }
   // That entry as the parser takes it. With the dense index this is one
   // load: a reduction's code carries its production's length and left-hand
-  // side, so a step reads no production record.
+  // side, so a step reads no production record. One test picks the road: a
+  // table without the index has span 0, and a token outside the span of an
+  // indexed table is in no row, so the scan answers error as the index would.
   KsYaccAct Act(int32_t state, int32_t token) const {
-    if (fActionCodes) {
-      const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
-      const uint32_t code = i < fActionSpan ? fActionCodes[static_cast<std::size_t>(state) * fActionSpan + i] : ErrorCode;
+    const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
+    if (i < fActionSpan) {
+      const uint32_t code = fActionCodes[static_cast<std::size_t>(state) * fActionSpan + i];
       return {static_cast<KsYaccAction>(code >> 29), static_cast<int32_t>(code & 0xFFFF),
               static_cast<int32_t>((code >> 24) & 0x1F), fGotoMin + static_cast<int32_t>((code >> 16) & 0xFF)};
     }
@@ -166,12 +168,15 @@ class KsYaccTable {
     return act;
   }
   // The target of the first goto entry of a valid state's row whose symbol
-  // is `symbol`; -1 when the row has none.
+  // is `symbol`; -1 when the row has none. The index answers as GotoOf
+  // does, with one test for the road as in Act.
   int32_t GotoTarget(int32_t state, int32_t symbol) const {
-    if (fGotoTargets) {
-      const uint32_t i = static_cast<uint32_t>(symbol) - static_cast<uint32_t>(fGotoMin);
-      return i < fGotoSpan ? fGotoTargets[static_cast<std::size_t>(state) * fGotoSpan + i] : -1;
-    }
+    const uint32_t i = static_cast<uint32_t>(symbol) - static_cast<uint32_t>(fGotoMin);
+    if (i < fGotoSpan) return fGotoTargets[static_cast<std::size_t>(state) * fGotoSpan + i];
+    return GotoOf(state, symbol);
+  }
+  // The same found by a scan of the row.
+  int32_t GotoOf(int32_t state, int32_t symbol) const {
     const KsYaccRow* row = fRows[state];
     const KsYaccEntry* e = row->Gotos();
     for (const KsYaccEntry* end = e + row->GotoCount; e != end; ++e)
@@ -316,9 +321,15 @@ class KsYaccStack : public KsStack {
     KsStack::Pop();
     KsYaccStackElement::Drop(top);
   }
-  // Pops the n top elements the same way; the stack must hold at least n.
-  void PopRelease(int32_t n) {
-    for (; n > 0; --n) KsYaccStackElement::Drop(static_cast<KsYaccStackElement*>(fItems[--fCount]));
+  // Pops the n top elements the same way and gives the element then on
+  // top; the stack must hold more than n. Its elements are never null, and
+  // the count stays in a register while the elements go.
+  KsYaccStackElement* PopRelease(int32_t n) {
+    for (; n > 0; --n) {
+      auto* e = static_cast<KsYaccStackElement*>(fItems[--fCount]);
+      if (e->Release()) delete e;
+    }
+    return static_cast<KsYaccStackElement*>(fItems[fCount - 1]);
   }
   // Item by index, 0 the bottom; not checked.
   KsYaccStackElement* Item(int32_t index) const {
