@@ -5,7 +5,6 @@
 // language; a subclass gives meaning to every reduction through Reduce().
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -231,8 +230,8 @@ class KsYaccTable {
 
 class KsYaccStackElement final {
  public:
-  KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
-  ~KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
+  KsYaccStackElement() { ++tLive; }
+  ~KsYaccStackElement() { --tLive; }
   KsYaccStackElement(const KsYaccStackElement&) = delete;
   KsYaccStackElement& operator=(const KsYaccStackElement&) = delete;
 
@@ -249,8 +248,8 @@ class KsYaccStackElement final {
     if (element && element->Release()) delete element;
   }
 
-  // Elements alive at this moment, for leak checks.
-  static std::size_t LiveCount() { return sLive.load(std::memory_order_relaxed); }
+  // Elements made and not yet deleted by the calling thread, for leak checks.
+  static std::size_t LiveCount() { return static_cast<std::size_t>(tLive); }
 
   static void* operator new(std::size_t size) { return KsPool::New(size); }
   static void operator delete(void* p, std::size_t size) noexcept { KsPool::Delete(p, size); }
@@ -261,11 +260,10 @@ class KsYaccStackElement final {
 
  private:
   KsLexemeRef fLexeme;
-  // Counted with plain atomic loads and stores, not a locked read-modify-
-  // write: a locked add per element made and freed costs a good part of a
-  // shift. The count is exact while elements are made and freed on one
-  // thread at a time, which is how the runtime is used.
-  static inline std::atomic<std::size_t> sLive{0};
+  // Counted per thread, as lexemes are: one plain add when an element is
+  // made or deleted (a shared counter costs a load and a store each, a
+  // locked add far more).
+  static inline thread_local constinit std::ptrdiff_t tLive = 0;
 };
 
 // A holder of one counted reference to an element (or to none). Elements
