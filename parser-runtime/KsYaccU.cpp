@@ -381,7 +381,9 @@ bool KsYacc::ConflictError(int32_t state, KsLexLexeme* lookahead, KsLexLexeme*) 
 bool KsYacc::DoShift() {
   SetElement(ShiftElement());
   if (!fCurrentElement) return true;
-  fCurrentElement->SetLexeme(fLookahead.get());
+  // The lookahead's reference goes to the element: the next lookahead
+  // replaces it before anything can read it.
+  fCurrentElement->SetLexeme(std::move(fLookahead));
   fCurrentElement->State = fState;  // the shift's target, set by the lookup
   fStack.Push(fCurrentElement.get());
   const bool stop = GetLookahead(true);

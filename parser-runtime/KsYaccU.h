@@ -239,6 +239,8 @@ class KsYaccStackElement final {
   // Stores a lexeme (or none): the new one gains a reference before the old
   // one gives its back, so storing the lexeme already held is harmless.
   void SetLexeme(KsLexLexeme* lexeme) { fLexeme = KsLexemeRef(lexeme); }
+  // Stores the holder's lexeme (or none), taking over its reference.
+  void SetLexeme(KsLexemeRef&& lexeme) { fLexeme = std::move(lexeme); }
 
   void AddRef() { ++RefCount; }
   // Count - 1; true exactly when the count has just reached 0.
