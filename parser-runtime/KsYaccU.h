@@ -322,8 +322,8 @@ class KsYaccStack : public KsStack {
     KsYaccStackElement::Drop(top);
   }
   // Pops the n top elements the same way and gives the element then on
-  // top; the stack must hold more than n. Its elements are never null, and
-  // the count stays in a register while the elements go.
+  // top; the stack must hold more than n. Its elements are never null, so
+  // neither they nor the top are tested.
   KsYaccStackElement* PopRelease(int32_t n) {
     for (; n > 0; --n) {
       auto* e = static_cast<KsYaccStackElement*>(fItems[--fCount]);
