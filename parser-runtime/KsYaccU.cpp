@@ -391,21 +391,35 @@ bool KsYacc::DoShift() {
   return stop;
 }
 
+// The reduction's element takes the slot of its right-hand side's first
+// element, so the push needs no room check.
 bool KsYacc::DoReduce() {
   SetElement(Reduce(fProduction, fRhsLength));
   if (!fCurrentElement) return true;
-  PopElements(fRhsLength);
+  if (fRhsLength <= 0 || fRhsLength >= fStack.Count()) {
+    ReduceEmptyOrBottom();
+    return false;
+  }
+  fState = fStack.PopRelease(fRhsLength)->State;
   const int32_t low = fStack.Count();
-  DoGoto();
+  fState = LookupGoto(fPendingLhs);
+  fCurrentElement->State = fState;
+  fStack.PushPopped(fCurrentElement.get());
+  LookupAction(fLookahead->Token);
   NoteStep(low);
   return false;
 }
 
-void KsYacc::DoGoto() {
+// An empty right-hand side frees no slot (the push may grow the stack); one
+// that reaches the bottom element raises code 7 once the stack is empty.
+[[gnu::noinline]] void KsYacc::ReduceEmptyOrBottom() {
+  PopElements(fRhsLength);
+  const int32_t low = fStack.Count();
   fState = LookupGoto(fPendingLhs);
   fCurrentElement->State = fState;
   fStack.Push(fCurrentElement.get());
   LookupAction(fLookahead->Token);
+  NoteStep(low);
 }
 
 void KsYacc::PopElements(int32_t n) {

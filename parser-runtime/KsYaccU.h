@@ -331,6 +331,11 @@ class KsYaccStack : public KsStack {
     }
     return static_cast<KsYaccStackElement*>(fItems[fCount - 1]);
   }
+  // Pushes in the place of an element just popped (so the slot is there).
+  void PushPopped(KsYaccStackElement* element) {
+    element->AddRef();
+    fItems[fCount++] = element;
+  }
   // Item by index, 0 the bottom; not checked.
   KsYaccStackElement* Item(int32_t index) const {
     return static_cast<KsYaccStackElement*>(KsStack::Item(index));
@@ -465,7 +470,7 @@ class KsYacc {
 
   bool DoShift();
   bool DoReduce();
-  void DoGoto();
+  void ReduceEmptyOrBottom();
   void PopElements(int32_t n);
   bool GetLookahead(bool lookup);
   bool ReadLexeme(bool lookup);
