@@ -323,11 +323,14 @@ class KsYaccStack : public KsStack {
   }
   // Pops the n top elements the same way and gives the element then on
   // top; the stack must hold more than n. Its elements are never null, so
-  // neither they nor the top are tested.
+  // neither they nor the top are tested; a caller that knows n > 0 loses
+  // the first test too.
   KsYaccStackElement* PopRelease(int32_t n) {
-    for (; n > 0; --n) {
-      auto* e = static_cast<KsYaccStackElement*>(fItems[--fCount]);
-      if (e->Release()) delete e;
+    if (n > 0) {
+      do {
+        auto* e = static_cast<KsYaccStackElement*>(fItems[--fCount]);
+        if (e->Release()) delete e;
+      } while (--n > 0);
     }
     return static_cast<KsYaccStackElement*>(fItems[fCount - 1]);
   }
