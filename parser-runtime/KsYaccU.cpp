@@ -52,6 +52,7 @@ void KsYaccTable::Release() {
   fDistinctOf.reset();
   fActionCodes.reset();
   fGotoTargets.reset();
+  fActionSpan = fGotoSpan = 0;
   if (fBlock) KsFreeBlock(fBlock, fBlockSize, fHandle);
   fBlock = nullptr;
   fHandle = nullptr;
@@ -380,7 +381,9 @@ bool KsYacc::ConflictError(int32_t state, KsLexLexeme* lookahead, KsLexLexeme*) 
 bool KsYacc::DoShift() {
   SetElement(ShiftElement());
   if (!fCurrentElement) return true;
-  fCurrentElement->SetLexeme(fLookahead.get());
+  // The lookahead's reference goes to the element: the next lookahead
+  // replaces it before anything can read it.
+  fCurrentElement->SetLexeme(std::move(fLookahead));
   fCurrentElement->State = fState;  // the shift's target, set by the lookup
   fStack.Push(fCurrentElement.get());
   const bool stop = GetLookahead(true);
@@ -388,29 +391,43 @@ bool KsYacc::DoShift() {
   return stop;
 }
 
+// The reduction's element takes the slot of its right-hand side's first
+// element, so the push needs no room check.
 bool KsYacc::DoReduce() {
   SetElement(Reduce(fProduction, fRhsLength));
   if (!fCurrentElement) return true;
-  PopElements(fRhsLength);
+  if (fRhsLength <= 0 || fRhsLength >= fStack.Count()) {
+    ReduceEmptyOrBottom();
+    return false;
+  }
+  fState = fStack.PopRelease(fRhsLength)->State;
   const int32_t low = fStack.Count();
-  DoGoto();
+  fState = LookupGoto(fPendingLhs);
+  fCurrentElement->State = fState;
+  fStack.PushPopped(fCurrentElement.get());
+  LookupAction(fLookahead->Token);
   NoteStep(low);
   return false;
 }
 
-void KsYacc::DoGoto() {
+// An empty right-hand side frees no slot (the push may grow the stack); one
+// that reaches the bottom element raises code 7 once the stack is empty.
+[[gnu::noinline]] void KsYacc::ReduceEmptyOrBottom() {
+  PopElements(fRhsLength);
+  const int32_t low = fStack.Count();
   fState = LookupGoto(fPendingLhs);
   fCurrentElement->State = fState;
   fStack.Push(fCurrentElement.get());
   LookupAction(fLookahead->Token);
+  NoteStep(low);
 }
 
 void KsYacc::PopElements(int32_t n) {
   if (n < fStack.Count()) {
-    fStack.PopRelease(n);  // an element stays: no pop or top can fail
-  } else {
-    for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
+    fState = fStack.PopRelease(n)->State;  // an element stays: no pop or top can fail
+    return;
   }
+  for (int32_t i = 0; i < n; ++i) fStack.PopRelease();
   fState = fStack.Top()->State;
 }
 

@@ -5,7 +5,6 @@
 // language; a subclass gives meaning to every reduction through Reduce().
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -136,11 +135,13 @@ class KsYaccTable {
   }
   // That entry as the parser takes it. With the dense index this is one
   // load: a reduction's code carries its production's length and left-hand
-  // side, so a step reads no production record.
+  // side, so a step reads no production record. One test picks the road: a
+  // table without the index has span 0, and a token outside the span of an
+  // indexed table is in no row, so the scan answers error as the index would.
   KsYaccAct Act(int32_t state, int32_t token) const {
-    if (fActionCodes) {
-      const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
-      const uint32_t code = i < fActionSpan ? fActionCodes[static_cast<std::size_t>(state) * fActionSpan + i] : ErrorCode;
+    const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
+    if (i < fActionSpan) {
+      const uint32_t code = fActionCodes[static_cast<std::size_t>(state) * fActionSpan + i];
       return {static_cast<KsYaccAction>(code >> 29), static_cast<int32_t>(code & 0xFFFF),
               static_cast<int32_t>((code >> 24) & 0x1F), fGotoMin + static_cast<int32_t>((code >> 16) & 0xFF)};
     }
@@ -166,12 +167,15 @@ class KsYaccTable {
     return act;
   }
   // The target of the first goto entry of a valid state's row whose symbol
-  // is `symbol`; -1 when the row has none.
+  // is `symbol`; -1 when the row has none. The index answers as GotoOf
+  // does, with one test for the road as in Act.
   int32_t GotoTarget(int32_t state, int32_t symbol) const {
-    if (fGotoTargets) {
-      const uint32_t i = static_cast<uint32_t>(symbol) - static_cast<uint32_t>(fGotoMin);
-      return i < fGotoSpan ? fGotoTargets[static_cast<std::size_t>(state) * fGotoSpan + i] : -1;
-    }
+    const uint32_t i = static_cast<uint32_t>(symbol) - static_cast<uint32_t>(fGotoMin);
+    if (i < fGotoSpan) return fGotoTargets[static_cast<std::size_t>(state) * fGotoSpan + i];
+    return GotoOf(state, symbol);
+  }
+  // The same found by a scan of the row.
+  int32_t GotoOf(int32_t state, int32_t symbol) const {
     const KsYaccRow* row = fRows[state];
     const KsYaccEntry* e = row->Gotos();
     for (const KsYaccEntry* end = e + row->GotoCount; e != end; ++e)
@@ -226,8 +230,8 @@ class KsYaccTable {
 
 class KsYaccStackElement final {
  public:
-  KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
-  ~KsYaccStackElement() { sLive.store(sLive.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
+  KsYaccStackElement() { ++tLive; }
+  ~KsYaccStackElement() { --tLive; }
   KsYaccStackElement(const KsYaccStackElement&) = delete;
   KsYaccStackElement& operator=(const KsYaccStackElement&) = delete;
 
@@ -235,6 +239,8 @@ class KsYaccStackElement final {
   // Stores a lexeme (or none): the new one gains a reference before the old
   // one gives its back, so storing the lexeme already held is harmless.
   void SetLexeme(KsLexLexeme* lexeme) { fLexeme = KsLexemeRef(lexeme); }
+  // Stores the holder's lexeme (or none), taking over its reference.
+  void SetLexeme(KsLexemeRef&& lexeme) { fLexeme = std::move(lexeme); }
 
   void AddRef() { ++RefCount; }
   // Count - 1; true exactly when the count has just reached 0.
@@ -244,8 +250,8 @@ class KsYaccStackElement final {
     if (element && element->Release()) delete element;
   }
 
-  // Elements alive at this moment, for leak checks.
-  static std::size_t LiveCount() { return sLive.load(std::memory_order_relaxed); }
+  // Elements made and not yet deleted by the calling thread, for leak checks.
+  static std::size_t LiveCount() { return static_cast<std::size_t>(tLive); }
 
   static void* operator new(std::size_t size) { return KsPool::New(size); }
   static void operator delete(void* p, std::size_t size) noexcept { KsPool::Delete(p, size); }
@@ -256,11 +262,10 @@ class KsYaccStackElement final {
 
  private:
   KsLexemeRef fLexeme;
-  // Counted with plain atomic loads and stores, not a locked read-modify-
-  // write: a locked add per element made and freed costs a good part of a
-  // shift. The count is exact while elements are made and freed on one
-  // thread at a time, which is how the runtime is used.
-  static inline std::atomic<std::size_t> sLive{0};
+  // Counted per thread, as lexemes are: one plain add when an element is
+  // made or deleted (a shared counter costs a load and a store each, a
+  // locked add far more).
+  static inline thread_local constinit std::ptrdiff_t tLive = 0;
 };
 
 // A holder of one counted reference to an element (or to none). Elements
@@ -316,9 +321,23 @@ class KsYaccStack : public KsStack {
     KsStack::Pop();
     KsYaccStackElement::Drop(top);
   }
-  // Pops the n top elements the same way; the stack must hold at least n.
-  void PopRelease(int32_t n) {
-    for (; n > 0; --n) KsYaccStackElement::Drop(static_cast<KsYaccStackElement*>(fItems[--fCount]));
+  // Pops the n top elements the same way and gives the element then on
+  // top; the stack must hold more than n. Its elements are never null, so
+  // neither they nor the top are tested; a caller that knows n > 0 loses
+  // the first test too.
+  KsYaccStackElement* PopRelease(int32_t n) {
+    if (n > 0) {
+      do {
+        auto* e = static_cast<KsYaccStackElement*>(fItems[--fCount]);
+        if (e->Release()) delete e;
+      } while (--n > 0);
+    }
+    return static_cast<KsYaccStackElement*>(fItems[fCount - 1]);
+  }
+  // Pushes in the place of an element just popped (so the slot is there).
+  void PushPopped(KsYaccStackElement* element) {
+    element->AddRef();
+    fItems[fCount++] = element;
   }
   // Item by index, 0 the bottom; not checked.
   KsYaccStackElement* Item(int32_t index) const {
@@ -454,7 +473,7 @@ class KsYacc {
 
   bool DoShift();
   bool DoReduce();
-  void DoGoto();
+  void ReduceEmptyOrBottom();
   void PopElements(int32_t n);
   bool GetLookahead(bool lookup);
   bool ReadLexeme(bool lookup);

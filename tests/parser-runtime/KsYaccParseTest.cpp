@@ -112,6 +112,51 @@ TEST(KsYaccParse, ElementFromProductionOfAnEmptyProductionIsCode17) {
   ExpectKsCode([&] { p.ElementFromProduction(0); }, ksErrElementIndex, "KsYacc0108e: Invalid index on ElementFromxxx");
 }
 
+// After «x» the stack holds the bottom and x. A right-hand side that leaves
+// an element puts the reduction's element in its place; one that reaches
+// the bottom raises code 7 once the stack is empty; one with no goto from
+// the uncovered state raises code 15 with the right-hand side popped.
+TEST(KsYaccParse, RightHandSideAgainstTheStackAndTheGoto) {
+  class BlindParser : public RecordingParser {
+   public:
+    using RecordingParser::RecordingParser;
+    KsYaccElementRef Reduce(int32_t, int32_t) override { return NewElement(); }
+  };
+  constexpr int32_t x = 1, A = YaccNonterminal(1);
+  struct Case {
+    int32_t length;
+    bool gotoA;
+    int code;  // 0: accepted
+  };
+  for (const Case c : {Case{1, true, 0}, Case{2, true, ksErrNoTop}, Case{3, true, ksErrNoTop},
+                       Case{1, false, ksErrParseFailed}}) {
+    SCOPED_TRACE(testing::Message() << c.length << " " << c.gotoA);
+    YaccTableDescription t;  // 0: S' -> A eof   1: A -> x ... (c.length symbols)
+    t.productions = {{2, 0}, {c.length, A}};
+    t.rows.resize(3);
+    t.rows[0].actions = {Shift(x, 1)};
+    if (c.gotoA) t.rows[0].gotos = {{A, 2}};
+    t.rows[1].actions = {ReduceBy(-1, 1)};
+    t.rows[2].actions = {AcceptOn(-1)};
+    auto table = LoadYacc(YaccTableWriter::Write(t));
+    BlindParser p(table.get(), {{"x", x}});
+    if (c.code == 0) {
+      EXPECT_FALSE(p.Parse());
+      EXPECT_EQ(p.Stack().Count(), 2);
+      EXPECT_EQ(p.Stack().Item(1), p.ResultElement());
+      EXPECT_EQ(p.ResultElement()->State, 2);
+      EXPECT_EQ(p.ResultElement()->RefCount, 3);  // the stack, the current element and the result
+      continue;
+    }
+    ExpectKsCode([&] { p.Parse(); }, c.code);
+    if (c.code == ksErrParseFailed) {
+      EXPECT_EQ(p.State(), 0);
+      EXPECT_EQ(p.Stack().Count(), 1);
+      EXPECT_EQ(p.CurrentElement()->RefCount, 1);  // made, never pushed
+    }
+  }
+}
+
 TEST_F(ExprParse, ReduceGivingNoneStopsBeforeAnythingIsPopped) {
   RecordingParser p(table.get(), Expr(3));
   p.stopAtReduction = 2;

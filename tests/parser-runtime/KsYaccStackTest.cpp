@@ -71,6 +71,31 @@ TEST(KsYaccStack, ElementLexemeSlotAndPops) {
   EXPECT_EQ(KsLexLexeme::LiveCount(), 0u);
 }
 
+// What a reduction does to the stack: pop several at once, freeing what
+// only the stack held and keeping what is held elsewhere.
+TEST(KsYaccStack, PopReleaseOfSeveralGivesTheUncoveredTop) {
+  KsYaccStack stack;
+  KsYaccElementRef bottom(new KsYaccStackElement), kept(new KsYaccStackElement);
+  stack.Push(bottom.get());
+  stack.Push(kept.get());
+  auto* shifted = new KsYaccStackElement;
+  KsLexemeRef lexeme(NewLexeme("x"));
+  shifted->SetLexeme(std::move(lexeme));  // takes the holder's reference over
+  EXPECT_FALSE(lexeme);
+  EXPECT_EQ(shifted->Lexeme()->RefCount, 1);
+  stack.Push(shifted);
+  EXPECT_EQ(KsYaccStackElement::LiveCount(), 3u);
+
+  EXPECT_EQ(stack.PopRelease(2), bottom.get());
+  EXPECT_EQ(stack.Count(), 1);
+  EXPECT_EQ(stack.Top(), bottom.get());
+  EXPECT_EQ(KsYaccStackElement::LiveCount(), 2u);  // the shifted element went, with its lexeme
+  EXPECT_EQ(KsLexLexeme::LiveCount(), 0u);
+  EXPECT_EQ(kept->RefCount, 1);
+  EXPECT_EQ(stack.PopRelease(0), bottom.get());
+  EXPECT_EQ(bottom->RefCount, 2);
+}
+
 TEST(KsYaccLexemeCache, FirstInFirstOutWithOneReferenceEach) {
   KsYaccLexemeCache cache;
   EXPECT_FALSE(cache.PopFront());

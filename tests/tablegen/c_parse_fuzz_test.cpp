@@ -279,9 +279,10 @@ std::vector<std::string> ScanTrace(const KsLexTable& table, const std::string& t
     return trace;
 }
 
-// Whether the parser's dense action index answers every state and symbol
-// as a scan of the rows does (the symbols of all entries, and some that no
-// row has); "" when it does, else the first disagreement.
+// Whether the parser's dense action and goto indexes answer every state
+// and symbol as a scan of the rows does (the symbols of all entries, their
+// neighbours and some that no row has); "" when they do, else the first
+// disagreement.
 std::string IndexDisagreement(const KsYaccTable& table)
 {
     std::vector<int32_t> symbols = {-7, -2, -1, 0, 1 << 30};
@@ -299,6 +300,19 @@ std::string IndexDisagreement(const KsYaccTable& table)
                 return "the action index and the rows disagree in state " + std::to_string(s) + " on " +
                        std::to_string(t);
         }
+    std::vector<int32_t> nonterminals = {-7, -1, 0, 1 << 30};
+    for (int32_t s = 0; s < table.StateCount(); ++s)
+        for (int32_t k = 0; k < table.Row(s)->GotoCount; ++k) {
+            const int32_t symbol = table.Row(s)->Gotos()[k].Symbol;
+            nonterminals.insert(nonterminals.end(), {symbol - 1, symbol, symbol + 1});
+        }
+    std::sort(nonterminals.begin(), nonterminals.end());
+    nonterminals.erase(std::unique(nonterminals.begin(), nonterminals.end()), nonterminals.end());
+    for (int32_t s = 0; s < table.StateCount(); ++s)
+        for (int32_t symbol : nonterminals)
+            if (table.GotoTarget(s, symbol) != table.GotoOf(s, symbol))
+                return "the goto index and the rows disagree in state " + std::to_string(s) + " on " +
+                       std::to_string(symbol);
     return "";
 }
 

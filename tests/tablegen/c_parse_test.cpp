@@ -106,6 +106,9 @@ TEST(CParse, EmbeddedParserTableLoads)
                 ASSERT_EQ(fast.Lhs, plain.Lhs) << s << " " << token;
             }
         }
+    for (int32_t s = 0; s < t.StateCount(); ++s)
+        for (int32_t symbol = 0x3FF0; symbol < 0x4200; ++symbol)
+            ASSERT_EQ(t.GotoTarget(s, symbol), t.GotoOf(s, symbol)) << s << " " << symbol;
 }
 
 TEST(CParse, TranslationUnitIsAcceptedCleanly)
