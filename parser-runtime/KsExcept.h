@@ -58,17 +58,22 @@ class KsException : public std::exception {
  public:
   static constexpr std::size_t MaxMessageLength = 255;
 
+  // Failures are rare: making one stays out of line (and out of the way),
+  // so that the loops that can raise one keep their fast code small.
+
   // The message unchanged (still cut at 255 characters).
-  KsException(uint8_t code, const char* message);
+  [[gnu::cold, gnu::noinline]] KsException(uint8_t code, const char* message);
 
   // Format with one "%s": a zero-terminated text (none is taken as empty).
-  static KsException CreateFmtStr(uint8_t code, const char* format, const char* argument);
+  [[gnu::cold, gnu::noinline]] static KsException CreateFmtStr(uint8_t code, const char* format,
+                                                               const char* argument);
   // Format with one "%ld": a signed 32-bit integer.
-  static KsException CreateFmtLong(uint8_t code, const char* format, int32_t argument);
+  [[gnu::cold, gnu::noinline]] static KsException CreateFmtLong(uint8_t code, const char* format, int32_t argument);
   // Format with "%ld", "%ld", "%s": line, offset and the first `length`
   // characters of `text` (which need not be terminated).
-  static KsException CreateFmtLexeme(uint8_t code, const char* format, int32_t line,
-                                     int32_t offset, const char* text, std::size_t length);
+  [[gnu::cold, gnu::noinline]] static KsException CreateFmtLexeme(uint8_t code, const char* format, int32_t line,
+                                                                  int32_t offset, const char* text,
+                                                                  std::size_t length);
 
   uint8_t Code;
 

@@ -479,7 +479,9 @@ void KsLex::ApplyListAction(const KsLexStateRecord& record) {
     PushExpressionList(record.ListIndex);
 }
 
-KsLexemeRef KsLex::NextLexeme() {
+// Flattened: the lexeme's making and the list actions are taken in whole,
+// whatever the compiler would weigh across files.
+[[gnu::flatten]] KsLexemeRef KsLex::NextLexeme() {
   KsLexConsumer& c = *fConsumer;
   for (;;) {
     const KsLexExpressionList* list = fCurrentList;
