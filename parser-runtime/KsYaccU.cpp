@@ -192,10 +192,10 @@ void KsYaccTable::BuildIndex() {
   fGotoMin = static_cast<int32_t>(gMin);
   fGotoSpan = static_cast<uint32_t>(gSpan);
   fActionCodes.reset(new uint32_t[aSpan * fStateCount]);
-  fGotoTargets.reset(new int32_t[gSpan * fStateCount]);
+  fGotoTargets.reset(new int16_t[gSpan * fStateCount]);
   for (uint32_t i = 0; i < fStateCount; ++i) {
     uint32_t* actions = &fActionCodes[std::size_t{i} * aSpan];
-    int32_t* gotos = &fGotoTargets[std::size_t{i} * gSpan];
+    int16_t* gotos = &fGotoTargets[std::size_t{i} * gSpan];
     const uint32_t same = fDistinctOf[i];
     if (same != i) {
       std::copy_n(&fActionCodes[std::size_t{same} * aSpan], aSpan, actions);
@@ -212,7 +212,7 @@ void KsYaccTable::BuildIndex() {
     }
     for (int32_t k = row->GotoCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Gotos()[k];
-      gotos[static_cast<std::size_t>(e.Symbol - gMin)] = static_cast<int32_t>(e.Word & KsYaccBit::Operand);
+      gotos[static_cast<std::size_t>(e.Symbol - gMin)] = static_cast<int16_t>(e.Word & KsYaccBit::Operand);
     }
   }
 }
@@ -434,8 +434,11 @@ void KsYacc::PopElements(int32_t n) {
 bool KsYacc::GetLookahead(bool lookup) {
   fWatchCountdown = WatchAfter;
   if (fWatching) ResetWatch();
+  if (fCache.Empty()) {
+    fLookahead.reset();
+    return ReadLexeme(lookup);
+  }
   SetLookahead(fCache.PopFront());
-  if (!fLookahead) return ReadLexeme(lookup);
   const bool stop = FilterLexeme(fLookahead.get());
   if (!stop && lookup) LookupAction(fLookahead->Token);
   return stop;
@@ -464,20 +467,14 @@ bool KsYacc::ReadLexeme(bool lookup) {
 void KsYacc::LookupAction(int32_t token) {
   const KsYaccAct act = fTable->Act(fState, token);
   fActionKind = act.Kind;
-  switch (act.Kind) {
-    case KsYaccAction::Shift:
-      fState = act.Operand;
-      break;
-    case KsYaccAction::Reduce:
-      fProduction = act.Operand;
-      fPendingLhs = act.Lhs;
-      fRhsLength = act.RhsLength;
-      break;
-    case KsYaccAction::Conflict:
-      fConflictList = fTable->ConflictList(act.Operand);
-      break;
-    default:
-      break;
+  if (act.Kind == KsYaccAction::Shift) {
+    fState = act.Operand;
+  } else if (act.Kind == KsYaccAction::Reduce) {
+    fProduction = act.Operand;
+    fPendingLhs = act.Lhs;
+    fRhsLength = act.RhsLength;
+  } else if (act.Kind == KsYaccAction::Conflict) {
+    fConflictList = fTable->ConflictList(act.Operand);
   }
 }
 

@@ -211,14 +211,17 @@ class KsYaccTable {
   // what the scan of a row would, without the scan. An action code is the
   // kind (bits 29-31), for a reduction the production's length (24-28) and
   // left-hand side less fGotoMin (16-23), and the operand (0-15). Tables
-  // whose reductions do not fit that are scanned.
+  // whose reductions do not fit that are scanned. A goto target fits 16
+  // bits: the header's fixed part (four bytes a state) is at most 65,535
+  // bytes, so there are fewer than 16,384 states. The narrow index keeps
+  // more of itself in the processor's nearest cache.
   static constexpr uint32_t ErrorCode = static_cast<uint32_t>(KsYaccAction::Error) << 29;
   int32_t fActionMin = 0;
   uint32_t fActionSpan = 0;
   std::unique_ptr<uint32_t[]> fActionCodes;
   int32_t fGotoMin = 0;
   uint32_t fGotoSpan = 0;
-  std::unique_ptr<int32_t[]> fGotoTargets;
+  std::unique_ptr<int16_t[]> fGotoTargets;
 };
 
 // ---------------------------------------------------------------------------
