@@ -9,7 +9,8 @@
 // a child process that reads the text from a file and times its own scan or
 // parse of the buffer, after reading it; the project is timed here over the
 // same bytes in memory. The counters are medians over the rounds, in
-// milliseconds, and the ratios project / peer of those medians; peak
+// milliseconds, and the ratios project / peer of those medians (and, as
+// `_best`, of the fastest rounds); peak
 // memory is each side's whole-process peak resident size during its
 // scan+parse, in MB (the peer's through GNU time, /usr/bin/time, once after
 // the rounds; 0 without it). Pin the program to one core (the child
@@ -177,6 +178,12 @@ void BM_SideBySideWithPeer(benchmark::State& state)
     state.counters["parse_ms"] = Median(projectParse) * ms;
     state.counters["peer_parse_ms"] = Median(peerParse) * ms;
     state.counters["parse_ratio"] = Median(projectParse) / Median(peerParse);
+    // The best rounds' ratios: the host's load only ever adds time, so these
+    // show the two sides' own speeds when the medians are caught in a busy
+    // spell.
+    const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    state.counters["scan_ratio_best"] = best(projectScan) / best(peerScan);
+    state.counters["parse_ratio_best"] = best(projectParse) / best(peerParse);
     state.counters["peak_MB"] = projectPeakKb / 1024.0;
     state.counters["peer_peak_MB"] = peerPeakKb / 1024.0;
     state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
