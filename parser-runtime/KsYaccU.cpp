@@ -193,22 +193,21 @@ void KsYaccTable::BuildIndex() {
   fGotoSpan = static_cast<uint32_t>(gSpan);
   fActionCodes.reset(new uint32_t[aSpan * fStateCount]);
   fGotoTargets.reset(new int16_t[gSpan * fStateCount]);
+  std::fill_n(fActionCodes.get(), aSpan * fStateCount, ErrorCode);
   for (uint32_t i = 0; i < fStateCount; ++i) {
-    uint32_t* actions = &fActionCodes[std::size_t{i} * aSpan];
     int16_t* gotos = &fGotoTargets[std::size_t{i} * gSpan];
     const uint32_t same = fDistinctOf[i];
     if (same != i) {
-      std::copy_n(&fActionCodes[std::size_t{same} * aSpan], aSpan, actions);
+      for (uint64_t t = 0; t < aSpan; ++t) fActionCodes[t * fStateCount + i] = fActionCodes[t * fStateCount + same];
       std::copy_n(&fGotoTargets[std::size_t{same} * gSpan], gSpan, gotos);
       continue;
     }
     std::fill_n(gotos, gSpan, -1);
-    std::fill_n(actions, aSpan, ErrorCode);
     const KsYaccRow* row = fRows[i];
     // Last entry first, so that the first of equal symbols wins.
     for (int32_t k = row->ActionCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Actions()[k];
-      actions[static_cast<std::size_t>(e.Symbol - aMin)] = code(e.Word);
+      fActionCodes[static_cast<std::size_t>(e.Symbol - aMin) * fStateCount + i] = code(e.Word);
     }
     for (int32_t k = row->GotoCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Gotos()[k];

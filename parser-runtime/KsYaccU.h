@@ -141,7 +141,7 @@ class KsYaccTable {
   KsYaccAct Act(int32_t state, int32_t token) const {
     const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
     if (i < fActionSpan) {
-      const uint32_t code = fActionCodes[static_cast<std::size_t>(state) * fActionSpan + i];
+      const uint32_t code = fActionCodes[static_cast<std::size_t>(i) * fStateCount + static_cast<uint32_t>(state)];
       return {static_cast<KsYaccAction>(code >> 29), static_cast<int32_t>(code & 0xFFFF),
               static_cast<int32_t>((code >> 24) & 0x1F), fGotoMin + static_cast<int32_t>((code >> 16) & 0xFF)};
     }
@@ -214,7 +214,11 @@ class KsYaccTable {
   // whose reductions do not fit that are scanned. A goto target fits 16
   // bits: the header's fixed part (four bytes a state) is at most 65,535
   // bytes, so there are fewer than 16,384 states. The narrow index keeps
-  // more of itself in the processor's nearest cache.
+  // more of itself in the processor's nearest cache. The action index lies
+  // token by token (one token's codes for all states together): a chain of
+  // reductions keeps its lookahead, and the states along such a chain have
+  // nearby numbers, so the chain reads fewer cache lines than it would in
+  // rows a state each.
   static constexpr uint32_t ErrorCode = static_cast<uint32_t>(KsYaccAction::Error) << 29;
   int32_t fActionMin = 0;
   uint32_t fActionSpan = 0;
