@@ -3,16 +3,16 @@
 
 namespace {
 
-// ---- constants and string literals ------------------------------------------
+class ExpressionText : public testing::TestWithParam<TextCase> {};
 
-class ConstantText : public testing::TestWithParam<TextCase> {};
-
-TEST_P(ConstantText, GivesItsPascalText) {
+TEST_P(ExpressionText, GivesItsPascalText) {
   const TextCase& tc = GetParam();
   ExpectText(TranslateExpression(tc.c), IfStatement(tc.pascal));
 }
 
-INSTANTIATE_TEST_SUITE_P(Integers, ConstantText, testing::Values(
+// ---- constants and string literals ------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(Integers, ExpressionText, testing::Values(
   TextCase{"0x1FuL", "$1F"},
   TextCase{"0XAB", "$AB"},
   TextCase{"0x1Fu", "$1F"},
@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Integers, ConstantText, testing::Values(
   TextCase{"12lu", "12"},
   TextCase{"12", "12"}));
 
-INSTANTIATE_TEST_SUITE_P(Floats, ConstantText, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Floats, ExpressionText, testing::Values(
   TextCase{"1.5f", "1.5"},
   TextCase{"1.5e3f", "1.5e3"},
   TextCase{"1E5L", "1E5"},
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Floats, ConstantText, testing::Values(
   TextCase{".5", ".5"},
   TextCase{"1.5e-3", "1.5e-3"}));
 
-INSTANTIATE_TEST_SUITE_P(Characters, ConstantText, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Characters, ExpressionText, testing::Values(
   TextCase{"'a'", "'a'"},
   TextCase{"L'a'", "'a'"},
   TextCase{"'\\n'", "'\\n'"},
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, ConstantText, testing::Values(
   TextCase{"'\\x100'", "#0"},
   TextCase{"L'\\x00'", "#0"}));
 
-INSTANTIATE_TEST_SUITE_P(Strings, ConstantText, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Strings, ExpressionText, testing::Values(
   TextCase{"\"ab\"", "'ab'"},
   TextCase{"L\"ab\"", "'ab'"},
   TextCase{"\"it's\"", "'it's'"},
@@ -74,13 +74,6 @@ INSTANTIATE_TEST_SUITE_P(Strings, ConstantText, testing::Values(
   TextCase{"\"" + std::string(300, 'z') + "\"", "'" + std::string(255, 'z') + "'"}));
 
 // ---- expressions --------------------------------------------------------------
-
-class ExpressionText : public testing::TestWithParam<TextCase> {};
-
-TEST_P(ExpressionText, GivesItsPascalText) {
-  const TextCase& tc = GetParam();
-  ExpectText(TranslateExpression(tc.c), IfStatement(tc.pascal));
-}
 
 INSTANTIATE_TEST_SUITE_P(Postfix, ExpressionText, testing::Values(
   TextCase{"x", "x"},
@@ -144,16 +137,7 @@ INSTANTIATE_TEST_SUITE_P(AssignmentsAndOthers, ExpressionText, testing::Values(
 
 // Casts and sizeof of a type read the type name's text, which the
 // declaration actions build.
-class TypeNameExpressionText : public testing::TestWithParam<TextCase> {};
-
-TEST_P(TypeNameExpressionText, GivesItsPascalText) {
-  const TextCase& tc = GetParam();
-  const RoadResult r = TranslateExpression(tc.c);
-  SKIP_WHILE_DECLARATIONS_MISSING(r);
-  ExpectText(r, IfStatement(tc.pascal));
-}
-
-INSTANTIATE_TEST_SUITE_P(Examples, TypeNameExpressionText, testing::Values(
+INSTANTIATE_TEST_SUITE_P(TypeNames, ExpressionText, testing::Values(
   TextCase{"(void)f()", "{VOID}f"},
   TextCase{"(void)f(x)", "{VOID}f(x)"},
   TextCase{"(int)x", "Integer(x)"},

@@ -46,16 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Control, StatementText, testing::Values(
 
 // Statements whose text runs through expression-opt, labels, tag names or
 // declarations, which the declaration actions build.
-class StatementWithDeclarationsText : public testing::TestWithParam<TextCase> {};
-
-TEST_P(StatementWithDeclarationsText, GivesItsPascalText) {
-  const TextCase& tc = GetParam();
-  const RoadResult r = TranslateC(tc.c, true);
-  SKIP_WHILE_DECLARATIONS_MISSING(r);
-  ExpectText(r, tc.pascal);
-}
-
-INSTANTIATE_TEST_SUITE_P(Examples, StatementWithDeclarationsText, testing::Values(
+INSTANTIATE_TEST_SUITE_P(ThroughDeclarations, StatementText, testing::Values(
   TextCase{"x = 1;", "x := 1;\r\n"},
   TextCase{";", ";\r\n"},
   TextCase{"if (a) x = 1; else y = 2;", "if a then \r\nx := 1\r\nelse \r\ny := 2;\r\n"},
@@ -78,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, StatementWithDeclarationsText, testing::Value
   TextCase{"(void)f(x);", "{VOID}f(x);\r\n"}));
 
 // A switch becomes a case statement assembled from its labels' marks.
-INSTANTIATE_TEST_SUITE_P(Switch, StatementWithDeclarationsText, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Switch, StatementText, testing::Values(
   TextCase{"switch (x) { case 1: a = 1; break; default: b(); }",
            "case x of \r\n\r\n1:begin {case}\r\na := 1;\r\nBreak;\r\nend;\r\nelse Begin\r\nb;\r\n\r\n"
            "end;\r\nend;\r\n"},
@@ -107,7 +98,6 @@ class UnitText : public testing::TestWithParam<TextCase> {};
 TEST_P(UnitText, GivesItsPascalText) {
   const TextCase& tc = GetParam();
   const RoadResult r = TranslateC(tc.c, false);
-  SKIP_WHILE_DECLARATIONS_MISSING(r);
   ExpectText(r, tc.pascal);
   EXPECT_EQ(PascalText, r.pascal);
 }
@@ -135,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(TranslationUnits, UnitText, testing::Values(
 // PascalText holds the external declarations completed before an error.
 TEST(UnitText, ErrorKeepsTheDeclarationsCompletedBefore) {
   const RoadResult r = TranslateC("int x; int y; int z w;");
-  SKIP_WHILE_DECLARATIONS_MISSING(r);
   EXPECT_EQ(r.status, StatusError);
   EXPECT_PASCAL("x:Integer;\r\ny:Integer;\r\n", r.pascal);
 }

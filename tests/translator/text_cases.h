@@ -33,28 +33,12 @@ inline std::vector<int> DefaultMarks(std::string_view text) {
   return marks;
 }
 
-// True when a text holds the mark of a declaration or declarator production
-// (89-213, 260-314), whose actions are built apart from these.
-inline bool NeedsDeclarationActions(std::string_view text) {
-  for (int n : DefaultMarks(text))
-    if ((n >= 89 && n <= 213) || (n >= 260 && n <= 314)) return true;
-  return false;
-}
-
 // A clean translation without any default mark, byte for byte as expected.
 inline void ExpectText(const RoadResult& r, const std::string& expected) {
   EXPECT_EQ(r.status, StatusSuccess);
   EXPECT_TRUE(DefaultMarks(r.pascal).empty()) << Visible(r.pascal);
   EXPECT_PASCAL(expected, r.pascal);
 }
-
-// Cases whose text runs through declarations or declarators skip, with the
-// reason, while those productions still leave their marks. The whole
-// translation is searched too: a piece of code's trimming may cut a mark
-// away with the wrapper's lines.
-#define SKIP_WHILE_DECLARATIONS_MISSING(result)                                       \
-  if (NeedsDeclarationActions((result).pascal) || NeedsDeclarationActions(PascalText)) \
-  GTEST_SKIP() << "needs the declaration actions: " << Visible(PascalText)
 
 // An expression's text, read as the condition of "if (...) {}" in a piece of
 // code: the road's output is then exactly that statement, whose text holds
