@@ -8,7 +8,9 @@
 //   post-pass    NAME.~PA -> NAME.PAS            (section grouping)
 //
 // The passes are member functions sharing the engine state (LumbVars) and the
-// per-conversion values below; one engine runs one conversion at a time.
+// per-conversion values below; one engine runs one conversion at a time. All
+// of it is private but for the steps of a conversion and the handles of the
+// working files, through which tests run one pass at a time.
 // Each pass has a file of its own: LumbPars.cpp (the entry, the opening text
 // and the file handovers), LumbPass1.cpp, LumbPass2.cpp, LumbTypedefs.cpp,
 // LumbImports.cpp and LumbSections.cpp (the post-pass).
@@ -52,7 +54,7 @@ std::string UnitFileFor(std::string_view FileName);
 // The local date and time in the C library's locale formats.
 ClockReading SystemClock();
 
-class LumbEngine : public LumbVars {
+class LumbEngine : private LumbVars {
 public:
   // Asked (with the question text and caption) when the unit exists already;
   // without a callback an existing unit is never replaced.
@@ -66,6 +68,38 @@ public:
   // the working files are then removed and an existing unit is left as it was.
   std::uint16_t ConvertHeader(std::string_view FileName, bool Explicit);
 
+  // --- the steps of ConvertHeader in its order, public so that a test can
+  // run one pass on working-file text it gives instead of on what the passes
+  // before would make of a header ---
+
+  // Result 0, the comment and marker state reset.
+  void StartConversion(std::string_view FileName, bool Explicit);
+  // Derives PATH and NAME, opens the header, asks about an existing unit and
+  // creates NAME.~PA. False when the conversion stops (result 1 or 2).
+  bool OpenConversionFiles();
+  // The unit's opening text; creates NAME.~$$ and NAME.$$$.
+  void WriteUnitHeader();
+  // Pass 1: NAME.h into NAME.$$$.
+  void PreprocessLine();
+  // Pass 2: NAME.$$$ into NAME.~PA, routine names into NAME.~$$.
+  void DeclarationPass();
+  // The import section from NAME.~$$, in one style or the other.
+  void WriteImplicitImports();
+  void WriteExplicitImports();
+  // Post-pass: NAME.~PA into the unit, which then takes its place.
+  void SectionPass();
+  // Closes every handle and removes the working files this conversion created.
+  void AbandonConversion() noexcept;
+
+  // The handles through which the steps hand over: a test writes into one
+  // the text the next step is to read, and closes one to read its file.
+  using LumbVars::HeaderFile;
+  using LumbVars::NamesFile;
+  using LumbVars::TempFile;
+  using LumbVars::Output;
+  using LumbVars::Input;
+
+private:
   // --- values that start with the program and are reset only where noted ---
   bool AtLineStart = true;    // nothing but blanks yet on the current code line (re-flow)
   bool InBrackets = false;    // between "[" and "]" while code is re-flowed
@@ -78,27 +112,19 @@ public:
   // --- values of one conversion ---
   std::uint16_t ResultCode = 0;
   bool IsExplicit = false;       // the explicit import style was asked for
-  std::int32_t ScratchA = 0;     // scratch positions of pass 2 and the post-pass
-  std::int32_t ScratchB = 0;
   std::int32_t LineNo = 0;       // post-pass: lines of NAME.~PA consumed so far
   std::string SourceName;        // the file name ConvertHeader was given
   std::string HeaderName;        // the header read: the chosen file when it is NAME.h in any case, else NAME.h found case-insensitively
   std::string UnitFileName;      // where the unit goes: NAME.PAS or the existing unit's own name
+  std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
+  std::string unitTempName_;               // the unit while it is written
 
-  // --- phases, public so that tests can run a conversion step by step ---
+  // Creates (or empties) a working file on f and remembers it for clean-up.
+  void CreateWorkingFile(TextFile& f, const std::string& name);
+  // Erases a working file and forgets it.
+  void EraseWorkingFile(const std::string& name);
 
-  // Step 1 of a conversion: result 0, the comment and marker state reset.
-  void StartConversion(std::string_view FileName, bool Explicit);
-  // Derives PATH and NAME, opens the header, asks about an existing unit and
-  // creates NAME.~PA. False when the conversion stops (ResultCode 1 or 2).
-  bool OpenConversionFiles();
-  // The unit's opening text; creates NAME.~$$ and NAME.$$$.
-  void WriteUnitHeader();
-  // Closes every handle and removes the working files this conversion created.
-  void AbandonConversion() noexcept;
-
-  // Pass 1: NAME.h into NAME.$$$.
-  void PreprocessLine();
+  // Pass 1.
   void ReadSourceLine();
   bool HasDirective();
   void ConvertDirective();
@@ -106,22 +132,28 @@ public:
   void ConvertCodeLine();
   void ScanComments();
   void WriteCodeLine();
+  // Writes mark + CurLine to TempFile, closed by " }" ending in column 78.
+  void WriteMarkedComment(std::string_view mark);
 
-  // Pass 2: NAME.$$$ into NAME.~PA, routine names into NAME.~$$.
-  void DeclarationPass();
+  // Pass 2: declarations and prototypes.
   void StartDeclarationPass();
   void ReadTempLine();
   bool IsCommentLine();
   void WriteCommentLine();
+  void RepairConstLine();
   void ConvertDeclaration();
   bool IsNotTypedef();
   bool IsPrototype();
   void ConvertPrototype();
-  void SplitPrototype();
-  void WriteParameters();
+  // Fills ParamList and answers the number of its slots in use.
+  int SplitPrototype();
+  void WriteParameters(int slotCount);
+  bool HeadIsProcedure();
   void WriteProcVarHead();
   void WriteRoutineHead();
+  void WriteRoutineName(std::string_view defaultType);
   void WriteResultAndConvention();
+
   // Pass 2: typedefs.
   bool IsStructOrUnion();
   bool IsEnum();
@@ -132,47 +164,26 @@ public:
   bool HasNoBrace();
   bool IsSimpleAlias();
   void WriteRecordHeader();
+  void WriteRecordHead();
   bool StartsWithBrace();
   void ConvertRecordFields();
+  void WriteRecordField();
   void WriteTypedefNames();
-  // Pass 2: the number of ParamList slots in use (the first scratch position).
-  std::int32_t& SlotCount = ScratchA;
+  void WriteStructAliases();
+  void WriteNameList(const ShortStr& target, std::string_view indent);
+  bool anonymousRecord_ = false;  // the record being written has no tag
+  int variantNo_ = 0;             // number of the next variant of a union
+
   // Import section.
-  void WriteImplicitImports();
-  void WriteExplicitImports();
   void WriteLoaderHead();
-  // Post-pass: StartSectionPass, GroupSections, FinishConversion.
-  void SectionPass();
+
+  // Post-pass.
   void StartSectionPass();
   void GroupSections();
   bool GroupLine();
   void ReadAheadForName();
   void FinishConversion();
-
-private:
-  // Creates (or empties) a working file on f and remembers it for clean-up.
-  void CreateWorkingFile(TextFile& f, const std::string& name);
-  // Erases a working file and forgets it.
-  void EraseWorkingFile(const std::string& name);
-  // Writes mark + CurLine to TempFile, closed by " }" ending in column 78.
-  void WriteMarkedComment(std::string_view mark);
-
-  std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
-  std::string unitTempName_;               // the unit while it is written
-
-  // Pass 2 helpers.
-  void RepairConstLine();
-  bool HeadIsProcedure();
-  void WriteRoutineName(std::string_view defaultType);
-  void WriteRecordHead();
-  void WriteStructAliases();
-  void WriteNameList(const ShortStr& target, std::string_view indent);
-  void WriteRecordField();
-  bool anonymousRecord_ = false;  // the record being written has no tag
-  int variantNo_ = 0;             // number of the next variant of a union
-
-  // Post-pass: the anonymous type whose read-ahead found no name keeps its
-  // placeholder.
+  // The anonymous type whose read-ahead found no name keeps its placeholder.
   bool keepPlaceholder_ = false;
   std::int64_t resumeAt_ = 0;  // where reading goes on after a read-ahead
 };

@@ -140,58 +140,59 @@ bool LumbEngine::IsPrototype() {
 }
 
 void LumbEngine::ConvertPrototype() {
-  SplitPrototype();
-  WriteParameters();
+  const int slotCount = SplitPrototype();
+  WriteParameters(slotCount);
   WriteResultAndConvention();
 }
 
 // Fills ParamList: slot 1 the text before the first "(", then one slot a
 // parameter. A braced comment after a parameter becomes a slot of its own.
-// The list is collected over continuation lines up to its ")".
-void LumbEngine::SplitPrototype() {
+// The list is collected over continuation lines up to its ")". Answers the
+// number of slots in use.
+int LumbEngine::SplitPrototype() {
   auto& slot = ParamList;
+  int slotCount = 2;
   slot[1] = Copy(CurLine, 1, KeyPos - 1);
-  SlotCount = 2;
   slot[2] = Copy(CurLine, KeyPos + 1, ShortStr::MaxLength);
   for (;;) {
     // Split the last slot until it holds no split point or slot 64 is reached.
-    for (int at = SplitPoint(slot[SlotCount]); at > 0 && SlotCount < 64; at = SplitPoint(slot[SlotCount])) {
-      ShortStr& last = slot[SlotCount];
-      slot[SlotCount + 1] = Copy(last, at + 1, ShortStr::MaxLength);
+    for (int at = SplitPoint(slot[slotCount]); at > 0 && slotCount < 64; at = SplitPoint(slot[slotCount])) {
+      ShortStr& last = slot[slotCount];
+      slot[slotCount + 1] = Copy(last, at + 1, ShortStr::MaxLength);
       last.SetLength(last[at] == '}' ? at : at - 1);  // a comment keeps its "}", a comma goes
-      ++SlotCount;
+      ++slotCount;
     }
-    NormalizeSpaces(slot[SlotCount]);
-    int end = Pos(");", slot[SlotCount]);
-    for (int k = 1; k <= SlotCount; ++k) {
+    NormalizeSpaces(slot[slotCount]);
+    int end = Pos(");", slot[slotCount]);
+    for (int k = 1; k <= slotCount; ++k) {
       if (const int comma = Pos(",", slot[k]); comma > 0) Delete(slot[k], comma, 1);
       NormalizeSpaces(slot[k]);
     }
-    if (end == 0) end = Pos(")", slot[SlotCount]);
+    if (end == 0) end = Pos(")", slot[slotCount]);
     if (end > 0) {
-      slot[SlotCount].SetLength(end - 1);
-      NormalizeSpaces(slot[SlotCount]);
-      return;
+      slot[slotCount].SetLength(end - 1);
+      NormalizeSpaces(slot[slotCount]);
+      return slotCount;
     }
     // The list goes on in the next line.
-    if (!slot[SlotCount].Empty()) ++SlotCount;
+    if (!slot[slotCount].Empty()) ++slotCount;
     TempFile.ReadLn(CurLine);
     NormalizeSpaces(CurLine);
-    slot[SlotCount] = CurLine;
-    end = Pos(");", slot[SlotCount]);
-    if (end == 0) end = Pos(")", slot[SlotCount]);
+    slot[slotCount] = CurLine;
+    end = Pos(");", slot[slotCount]);
+    if (end == 0) end = Pos(")", slot[slotCount]);
     if (end > 1) end = 0;       // split and cut in the next round
-    if (end == 1) --SlotCount;  // a line that begins with ")" adds no slot
-    NormalizeSpaces(slot[SlotCount]);
-    if (!(end == 0 && CurLine.Length() >= 2 && SlotCount < 64 && !TempFile.Eof())) return;
+    if (end == 1) --slotCount;  // a line that begins with ")" adds no slot
+    NormalizeSpaces(slot[slotCount]);
+    if (!(end == 0 && CurLine.Length() >= 2 && slotCount < 64 && !TempFile.Eof())) return slotCount;
   }
 }
 
 // Writes the head and the parameter list, one parameter a line after the
 // first; a comment cut out of a slot follows on the next slot's line.
-void LumbEngine::WriteParameters() {
+void LumbEngine::WriteParameters(int slotCount) {
   SaveText.Clear();
-  for (int k = 1; k <= SlotCount; ++k) {
+  for (int k = 1; k <= slotCount; ++k) {
     ShortStr& slot = ParamList[k];
     if (!SaveText.Empty()) {
       ShortStr comment = Copy(SaveText, 1, SaveText.Length() - 1);
@@ -216,7 +217,7 @@ void LumbEngine::WriteParameters() {
       continue;
     }
     // "(void)" and "()" give no parameter list at all.
-    if (k == 2 && SlotCount == 2 && (slot == "void" || slot == "VOID" || slot.Empty())) continue;
+    if (k == 2 && slotCount == 2 && (slot == "void" || slot == "VOID" || slot.Empty())) continue;
 
     if (k == 2) {
       ++Column;
@@ -248,7 +249,7 @@ void LumbEngine::WriteParameters() {
     NormalizeSpaces(slot);
     StripModifiers(slot);
     WriteConvertedType(Output, slot, false);
-    Output.Write(k < SlotCount ? "; " : ")");
+    Output.Write(k < slotCount ? "; " : ")");
   }
 }
 

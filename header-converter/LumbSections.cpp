@@ -55,10 +55,10 @@ bool LumbEngine::GroupLine() {
   // Pointer rule: "(hWnd: PHWND;" becomes "(var hWnd: HWND;".
   if (Pos(": P", CurLine) > 0 && Pos("const ", CurLine) == 0 && Pos(": PChar", CurLine) == 0 &&
       Pos(": Pointer", CurLine) == 0 && !InDeclSection) {
-    ScratchB = Pos(": P", CurLine);
-    Delete(CurLine, ScratchB + 2, 1);
-    while (ScratchB > 1 && CurLine[ScratchB - 1] != ' ' && CurLine[ScratchB - 1] != '(') --ScratchB;
-    Insert("var ", CurLine, ScratchB);
+    int nameAt = Pos(": P", CurLine);  // moves back to where the name begins
+    Delete(CurLine, nameAt + 2, 1);
+    while (nameAt > 1 && CurLine[nameAt - 1] != ' ' && CurLine[nameAt - 1] != '(') --nameAt;
+    Insert("var ", CurLine, nameAt);
   }
 
   for (int at = Pos("+1-1]", CurLine); at > 1; at = Pos("+1-1]", CurLine)) Delete(CurLine, at, 4);

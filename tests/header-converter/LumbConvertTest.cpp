@@ -119,8 +119,10 @@ TEST(ConvertHeaderTest, RelativeFileNameUsesTheCurrentFolder) {
   const auto result = s.engine.ConvertHeader("rel.h", false);
   ASSERT_EQ(chdir(old), 0);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(s.engine.FilePath, "");
   EXPECT_EQ(dir.Files(), (Files{"REL.PAS", "rel.h"}));
+  // PATH is empty: the line that names the header holds no folder.
+  const Files unit = Lines(dir / "REL.PAS");
+  EXPECT_NE(std::find(unit.begin(), unit.end(), "{=> REL.H <=}"), unit.end());
 }
 
 TEST(ConvertHeaderTest, ExistingUnitIsReplacedOnlyAfterYes) {
@@ -252,13 +254,19 @@ TEST(ConvertHeaderTest, AnonymousEnumCounterCountsOnAcrossConversions) {
   ScratchDir dir;
   WriteBytes(dir / "colors.h", "typedef enum { RED, GREEN } COLORS;\n");
   ScriptedEngine s;
+  // The enumeration keeps its placeholder, which shows the counter.
+  auto placeholder = [&dir] {
+    for (const std::string& line : Lines(dir / "COLORS.PAS"))
+      if (line.rfind("  _", 0) == 0) return line;
+    return std::string("<none>");
+  };
   ASSERT_EQ(s.engine.ConvertHeader(dir / "colors.h", false), 0);
-  EXPECT_EQ(s.engine.EnumCount, 1);
+  EXPECT_EQ(placeholder(), "  _1 = (");
   ASSERT_EQ(s.engine.ConvertHeader(dir / "colors.h", true), 0);
-  EXPECT_EQ(s.engine.EnumCount, 2);
+  EXPECT_EQ(placeholder(), "  _2 = (");
   ScriptedEngine fresh;
   ASSERT_EQ(fresh.engine.ConvertHeader(dir / "colors.h", false), 0);
-  EXPECT_EQ(fresh.engine.EnumCount, 1);
+  EXPECT_EQ(placeholder(), "  _1 = (");
 }
 
 TEST(ConvertHeaderTest, PathsLongerThan255CharactersWork) {
@@ -272,7 +280,12 @@ TEST(ConvertHeaderTest, PathsLongerThan255CharactersWork) {
   WriteBytes(folder + "deep.h", SmallHeader);
   ScriptedEngine s;
   ASSERT_EQ(s.engine.ConvertHeader(folder + "deep.h", false), 0);
-  EXPECT_EQ(s.engine.FilePath, folder);
+  // PATH is the whole folder: the working files came and went there.
+  std::vector<std::string> inFolder;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    inFolder.push_back(entry.path().filename().string());
+  std::sort(inFolder.begin(), inFolder.end());
+  EXPECT_EQ(inFolder, (Files{"DEEP.PAS", "deep.h"}));
   EXPECT_EQ(Lines(folder + "DEEP.PAS").front(), "unit DEEP;");
 }
 

@@ -111,13 +111,13 @@ TEST(Pass1Test, ProtectedStretchGoesToTheUnitWithTabsAsBlanks) {
       "__ORVEN_LUMBRIK_STOP\n__ORVEN_LUMBRIK_START\nint b;\n");
   EXPECT_EQ(out.verbatim, CrLf({"{ verbatim Pascal text }", " x  := 1;  ", "", "#define NOT_CONVERTED 1"}));
   EXPECT_EQ(out.temp, "int a;\r\n int b;\r\n ");
-  EXPECT_TRUE(e.Active);
+  EXPECT_EQ(SplitCrLf(out.temp).at(1), " int b;") << "converting again after the start marker, up to the end";
 
   LumbEngine open;
   const Pass1Output unterminated = RunPass1(open, "__ORVEN_LUMBRIK_STOP\nlast line");
   EXPECT_EQ(unterminated.verbatim, CrLf({"last line"}));
   EXPECT_EQ(unterminated.temp, "");
-  EXPECT_FALSE(open.Active);
+  EXPECT_EQ(SplitCrLf(unterminated.verbatim).back(), "last line") << "without a start marker, copying up to the end";
 }
 
 TEST(Pass1Test, LongLineIsConvertedFromItsFirst255Characters) {
@@ -223,16 +223,27 @@ TEST(Pass1Test, CommentsAndCodeReflow) {
 }
 
 TEST(Pass1Test, ConversionStartsWithCommentAndMarkerStateReset) {
+  ScratchDir dir;
   LumbEngine e;
-  e.EnumCount = 7;
-  RunPass1(e, "int a;\n/* never closed\n__ORVEN_LUMBRIK_STOP\n");
-  EXPECT_TRUE(e.InComment);
-  EXPECT_FALSE(e.Active);
+  e.Clock = FixedClock;
+  // One anonymous enumeration: the counter stands at 1.
+  WriteBytes(dir / "enum.h", "typedef enum { A } E;\n");
+  ASSERT_EQ(e.ConvertHeader(dir / "enum.h", false), ResultConverted);
+  ASSERT_NE(ReadBytes(dir / "ENUM.PAS").find("\r\n  _1 = (\r\n"), std::string::npos);
+
+  // A header that ends inside a comment and inside a protected stretch.
+  const Pass1Output open = RunPass1(e, "int a;\n/* never closed\n__ORVEN_LUMBRIK_STOP\nkept\n");
+  EXPECT_EQ(open.temp, "int a;\r\n " + CommentLine("{+", "// never closed")) << "no closing {= line";
+  EXPECT_EQ(open.verbatim, CrLf({"kept"})) << "still copying at the end";
   const Pass1Output next = RunPass1(e, "int b; /* c */\n");
   EXPECT_EQ(next.temp, Pass1("int b; /* c */\n"));
   EXPECT_EQ(next.temp, "int b;\r\n " + CommentLine("{=", " c"));
   EXPECT_EQ(next.verbatim, "");
-  EXPECT_EQ(e.EnumCount, 7) << "the anonymous enum counter counts on across conversions";
+
+  // The anonymous enum counter counts on across conversions.
+  WriteBytes(dir / "again.h", "typedef enum { A } E;\n");
+  ASSERT_EQ(e.ConvertHeader(dir / "again.h", false), ResultConverted);
+  EXPECT_NE(ReadBytes(dir / "AGAIN.PAS").find("\r\n  _2 = (\r\n"), std::string::npos) << ReadBytes(dir / "AGAIN.PAS");
 }
 
 }  // namespace

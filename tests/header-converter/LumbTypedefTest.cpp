@@ -114,7 +114,8 @@ TEST(TypedefTest, PlaceholderNumbersCountOnAcrossConversions) {
   EXPECT_NE(second.find("type _4 = ( "), std::string::npos) << second;
   EXPECT_NE(second.find("type _5 = record"), std::string::npos) << second;
   EXPECT_NE(second.find("type _6 = ( "), std::string::npos) << second;
-  EXPECT_EQ(e.EnumCount, 6);
+  // The counter stands at 6: the next anonymous type is the seventh.
+  EXPECT_EQ(RunPass2(e, "typedef enum {\r\nC }\r\nZ;\r\n", false).decls, "type _7 = ( \r\n    C  );\r\n");
 }
 
 TEST(TypedefTest, Records) {
