@@ -19,6 +19,7 @@ if ! command -v clang-format >/dev/null; then
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang-format
+  command -v clang-format >/dev/null || { echo "clang-format is still missing" >&2; exit 1; }
 fi
 
 files=()
