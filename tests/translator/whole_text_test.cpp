@@ -7,11 +7,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "declaration_cases.h"
+#include "text_cases.h"
 
 namespace {
-
-using namespace declcases;
 
 // Every construct, the rarer forms included.
 const char* const kEveryConstruct =
@@ -89,7 +87,6 @@ const char* const kEveryConstruct =
 TEST(WholeText, EveryConstructHasItsText) {
   const RoadResult r = TranslateC(kEveryConstruct);
   ASSERT_EQ(r.status, StatusSuccess) << "line " << r.line << ", column " << r.column;
-  if (NeedsOtherFamilies(r.pascal)) GTEST_SKIP() << "needs the expression and statement actions";
   EXPECT_TRUE(DefaultMarks(r.pascal).empty()) << testing::PrintToString(DefaultMarks(r.pascal));
 }
 
@@ -120,7 +117,6 @@ TEST(WholeText, LibraryExampleProgram) {
   const RoadResult r = TranslateC(WithDirectivesCommentedOut(c), false,
                                   {{"FILE", "File"}, {"z_stream", "TZStream"}, {"off_t", "Int64"}});
   ASSERT_EQ(r.status, StatusSuccess) << "line " << r.line << ", column " << r.column;
-  if (NeedsOtherFamilies(r.pascal)) GTEST_SKIP() << "needs the expression and statement actions";
   EXPECT_TRUE(DefaultMarks(r.pascal).empty()) << testing::PrintToString(DefaultMarks(r.pascal));
   const std::string expected = FixtureText("zran.pas");
   ASSERT_FALSE(expected.empty()) << "fixture zran.pas, the reviewed Pascal text, missing";
