@@ -14,9 +14,15 @@ function(ks_add_gtest name)
     PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# ks_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program; not a test.
+# ks_add_bench(<what>_bench SOURCES bench_<what>.cpp ... LIBS ...): a Google
+# Benchmark program; not a test. The program is named after its main source.
 function(ks_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  list(GET B_SOURCES 0 main)
+  string(REGEX REPLACE "_bench$" "" what "${name}")
+  if(NOT name MATCHES "_bench$" OR NOT main STREQUAL "bench_${what}.cpp")
+    message(FATAL_ERROR "ks_add_bench(${name}): a benchmark <what>_bench is built from bench_<what>.cpp, listed first")
+  endif()
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target GUILumbrik
+cmake --preset default
+cmake --build --preset default --target GUILumbrik
 exec build/header-converter/GUILumbrik "$@"

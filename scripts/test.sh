@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (window tests on Qt's offscreen platform).
+# Builds everything, warnings counting as errors, and runs every test (window
+# tests on Qt's offscreen platform). The configuration is CMakePresets.json's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$(nproc)"
+cmake --preset default
+cmake --build --preset default
+ctest --preset default -j "$(nproc)"

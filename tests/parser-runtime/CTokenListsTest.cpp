@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TableHelpers.h"
+#include "table_helpers.h"
 
 namespace {
 

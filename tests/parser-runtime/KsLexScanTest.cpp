@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "TableHelpers.h"
+#include "table_helpers.h"
 
 namespace {
 

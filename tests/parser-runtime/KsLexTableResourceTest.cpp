@@ -2,7 +2,7 @@
 // case of the name; the name given to the loader appears only in messages.
 #include <gtest/gtest.h>
 
-#include "TableHelpers.h"
+#include "table_helpers.h"
 
 namespace {
 

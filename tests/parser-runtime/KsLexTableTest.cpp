@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "TableHelpers.h"
+#include "table_helpers.h"
 
 namespace {
 

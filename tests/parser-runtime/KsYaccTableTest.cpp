@@ -8,7 +8,7 @@
 #include <functional>
 #include <iterator>
 
-#include "TableHelpers.h"
+#include "table_helpers.h"
 #include "YaccTestHelpers.h"
 
 namespace {

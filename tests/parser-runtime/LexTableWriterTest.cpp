@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "TableHelpers.h"
+#include "table_helpers.h"
 
 namespace {
 

@@ -1,11 +1,16 @@
-// Small helpers shared by the scanner tests: tables built with the writer
-// and loaded from memory.
+// Helpers of the scanner and parser tests: tables built with the writer and
+// loaded from memory, traces of a scan, expected runtime errors.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "KsExcept.h"
 #include "KsLexU.h"
 #include "KsResource.h"
 #include "LexTableWriter.h"
@@ -27,8 +32,6 @@ inline uint32_t Get32(const std::vector<uint8_t>& b, std::size_t at) {
 
 inline void Set32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
-#include <string>
-
 // A consumer that keeps every behaviour of the string consumer but, being a
 // type of its own, is read through the virtual NextChar: scanning with it
 // and with KsLexStringConsumer must give the same trace.
@@ -44,40 +47,49 @@ class StateShowingLex : public KsLex {
   int32_t StoppedIn() const { return fState; }
 };
 
+// The last entry of a scan trace that reached its step limit before the end
+// of the input.
+inline const std::string kScanLimitReached = "limit reached";
+
 // Everything a scan shows: each lexeme or error with the consumer's
-// position after it, up to the end (or `limit` steps). With `inner`, also
-// the last character read and the automaton's last state, which the two
-// roads through a list must leave alike.
+// position after it, up to the end, or kScanLimitReached after `limit`
+// steps. With `inner`, also the last character read and the automaton's
+// last state, which the two roads through a list must leave alike. With
+// `stopAtError`, the first error ends the trace.
 template <typename Consumer>
-std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, int limit = 200, bool inner = false) {
+std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, long limit = 200, bool inner = false,
+                                   bool stopAtError = false) {
   Consumer consumer(text);
   StateShowingLex lex(&consumer, &table);
   std::vector<std::string> trace;
-  for (int i = 0; i < limit; ++i) {
+  const auto innerPart = [&] {
+    return inner ? " char " + std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn())
+                 : std::string();
+  };
+  for (long i = 0; i < limit; ++i) {
     std::string step;
     try {
       KsLexemeRef l = lex.NextLexeme();
       if (!l) {
         trace.push_back("end @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) +
-                        (inner ? " char " + std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()) : ""));
-        break;
+                        innerPart());
+        return trace;
       }
       step = std::to_string(l->Token) + " '" + std::string(l->Text, l->Length) + "' " + std::to_string(l->Line) +
              "," + std::to_string(l->Offset);
     } catch (const KsException& e) {
-      step = "error " + e.Message();
+      trace.push_back("error " + e.Message());
+      if (stopAtError) return trace;
+      trace.back() += " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) +
+                      innerPart();
+      continue;
     }
     trace.push_back(step + " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) +
-                    (inner ? " char " + std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()) : ""));
+                    innerPart());
   }
+  trace.push_back(kScanLimitReached);
   return trace;
 }
-
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-#include "KsExcept.h"
 
 // Runs f and expects it to raise the runtime's exception with this code and
 // this exact message.

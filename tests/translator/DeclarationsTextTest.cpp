@@ -1,16 +1,14 @@
 // The Pascal text of declarations, specifiers, struct, union and enum
 // bodies, members, parameters, initializers and user types, each case a
 // whole C text translated with "Piece of code" off.
-#include "declaration_cases.h"
+#include "text_cases.h"
 
 namespace {
-
-using namespace declcases;
 
 #define NL "\r\n"
 #define NOTE "{ATTENTION!!! must be moved to body text}" NL
 
-const TextCase kDeclarations[] = {
+const NamedTextCase kDeclarations[] = {
     // Basic type words, one fixed text each and not folded.
     {"Int", "int x;", "x:Integer;" NL},
     {"ShortIsByte", "short s; long l;", "s:Byte;" NL "l:Longint;" NL},
@@ -53,7 +51,7 @@ const TextCase kDeclarations[] = {
      "d,c:{CONST};" NL NOTE "c:=1;" NL ";" NL ";" NL},
 };
 
-const TextCase kRecords[] = {
+const NamedTextCase kRecords[] = {
     {"StructTagged", "struct s { int a; char b; };",
      "s: Record = " NL "a:Integer;" NL "b:Char;" NL "end;" NL},
     {"StructUntaggedVariable", "struct { int a; } v;",
@@ -93,7 +91,7 @@ const TextCase kRecords[] = {
     {"EnumQualified", "const enum e { A } r;", "r:{CONST} set of e= (A);" NL},
 };
 
-const TextCase kParameters[] = {
+const NamedTextCase kParameters[] = {
     {"NamedParameters", "int f(int a, char *b);", "f(a:Integer;b^:Char)Integer;" NL},
     {"Ellipsis", "void f(int, ...);", "f(Integer; array of Variant):{VOID};" NL},
     {"VoidParameter", "int f(void);", "f({VOID}):Integer;" NL},
@@ -110,7 +108,7 @@ const TextCase kParameters[] = {
 };
 
 // Type names of casts and sizeof: type and abstract declarator joined.
-const TextCase kTypeNames[] = {
+const NamedTextCase kTypeNames[] = {
     {"SizeofType", "int a = sizeof(int);", "a:Integer;" NL NOTE "a:=sizeof(Integer);" NL},
     {"SizeofPointerType", "int b = sizeof(int *);", "b:Integer;" NL NOTE "b:=sizeof(Integer^);" NL},
     {"SizeofQualifier", "int c = sizeof(const);", "c:Integer;" NL NOTE "c:=sizeof({CONST});" NL},
@@ -121,7 +119,7 @@ const TextCase kTypeNames[] = {
 
 // User types: the placeholder back to entry n's Pascal name; a placeholder
 // without an entry keeps its own text.
-const TextCase kUserTypes[] = {
+const NamedTextCase kUserTypes[] = {
     {"EntryTwo", "MyRec *p;", "p^:PMyRec;" NL, {{"Other", "TOther"}, {"MyRec", "PMyRec"}}},
     {"PlaceholderInText", "static UserDefined1 x;", "x:{STATIC} TMyType;" NL,
      {{"MyType", "TMyType"}}},
@@ -134,7 +132,7 @@ const TextCase kUserTypes[] = {
      {{"MyType", "TMyType"}}},
 };
 
-class DeclarationText : public testing::TestWithParam<TextCase> {};
+class DeclarationText : public testing::TestWithParam<NamedTextCase> {};
 TEST_P(DeclarationText, GivesItsPascalText) { CheckTextCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationText, testing::ValuesIn(kDeclarations), TextCaseName);
 INSTANTIATE_TEST_SUITE_P(Records, DeclarationText, testing::ValuesIn(kRecords), TextCaseName);

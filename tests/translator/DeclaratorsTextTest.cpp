@@ -1,15 +1,13 @@
 // The Pascal text of pointer, array, function and abstract declarators: in
 // whole declarations, and alone for the old-style declarators of function
 // definitions.
-#include "declaration_cases.h"
+#include "text_cases.h"
 
 namespace {
 
-using namespace declcases;
-
 #define NL "\r\n"
 
-const TextCase kNamed[] = {
+const NamedTextCase kNamed[] = {
     {"Name", "int x;", "x:Integer;" NL},
     {"PointerToPointer", "int **pp;", "pp^^:Integer;" NL},
     {"ParenthesisedName", "int (x);", "(x):Integer;" NL},
@@ -28,7 +26,7 @@ const TextCase kNamed[] = {
     {"PointerToFunctionInParentheses", "int (*(g))(int);", "((g)^)(Integer):Integer;" NL},
 };
 
-const TextCase kArrays[] = {
+const NamedTextCase kArrays[] = {
     {"OpenArray", "int a[];", "a: array ofInteger;" NL},
     {"OpenArrayOfPointers", "char **argv[];", "argv: array of^^Char;" NL},
     {"Array", "int a[10];", "a: array [0..10-1] of Integer;" NL},
@@ -41,7 +39,7 @@ const TextCase kArrays[] = {
     {"OpenFirstDimension", "int a[][4];", "a: array [, 0..4-1] of Integer;" NL},
 };
 
-const TextCase kAbstract[] = {
+const NamedTextCase kAbstract[] = {
     {"Pointer", "int f(int *);", "f(^:Integer)Integer;" NL},
     {"PointerWithQualifierOnly", "int f(const *);", "f(^:{CONST})Integer;" NL},
     {"QualifiedPointer", "int f(int *const);", "f({CONST}^:Integer)Integer;" NL},
@@ -57,7 +55,7 @@ const TextCase kAbstract[] = {
      "f(((^)^): array [0..2-1] of :Char)Integer;" NL},
 };
 
-class DeclaratorText : public testing::TestWithParam<TextCase> {};
+class DeclaratorText : public testing::TestWithParam<NamedTextCase> {};
 TEST_P(DeclaratorText, GivesItsPascalText) { CheckTextCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Named, DeclaratorText, testing::ValuesIn(kNamed), TextCaseName);
 INSTANTIATE_TEST_SUITE_P(Arrays, DeclaratorText, testing::ValuesIn(kArrays), TextCaseName);
@@ -92,7 +90,6 @@ const DeclaratorCase kOldStyle[] = {
 class OldStyleDeclaratorText : public testing::TestWithParam<DeclaratorCase> {};
 TEST_P(OldStyleDeclaratorText, GivesItsPascalText) {
   const std::string declarator = OldStyleDeclarator(GetParam().c);
-  if (NeedsOtherFamilies(declarator)) GTEST_SKIP() << "needs the expression and statement actions";
   EXPECT_PASCAL(GetParam().declarator, declarator);
 }
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,7 @@
 #include "KsResource.h"
 #include "KsYaccU.h"
 #include "c_tables.h"
+#include "table_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -236,49 +237,6 @@ std::vector<uint8_t> MutateTable(std::vector<uint8_t> bytes, Mutator& m)
     return bytes;
 }
 
-// A consumer that behaves as the string consumer but is read through its
-// virtual NextChar, so that the scanner follows the rows of its lists.
-class DerivedConsumer : public KsLexStringConsumer {
-public:
-    using KsLexStringConsumer::KsLexStringConsumer;
-};
-
-// A scanner that shows the automaton state it stopped in.
-class StateShowingLex : public KsLex {
-public:
-    using KsLex::KsLex;
-    int32_t StoppedIn() const { return fState; }
-};
-
-// Every lexeme and the error or end of one scan; "endless" last when it
-// gives more lexemes than the text can hold.
-template <typename Consumer>
-std::vector<std::string> ScanTrace(const KsLexTable& table, const std::string& text)
-{
-    std::vector<std::string> trace;
-    try {
-        Consumer consumer(text.c_str());
-        StateShowingLex lex(&consumer, &table);
-        const long most = long(text.size() + 2) * (KsLex::MaxEmptyLexemes + 1);
-        for (long count = 0;; ++count) {
-            if (count > most) {
-                trace.push_back("endless");
-                return trace;
-            }
-            KsLexemeRef l = lex.NextLexeme();
-            if (!l)
-                break;
-            trace.push_back(std::to_string(l->Token) + " " + std::to_string(l->Line) + "," +
-                            std::to_string(l->Offset) + " " + std::string(l->Text, size_t(l->Length)) + " char " +
-                            std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()));
-        }
-        trace.push_back("end char " + std::to_string(consumer.CurrentChar()) + " state " + std::to_string(lex.StoppedIn()));
-    } catch (const KsException& e) {
-        trace.push_back(e.Message());
-    }
-    return trace;
-}
-
 // Whether the parser's dense action and goto indexes answer every state
 // and symbol as a scan of the rows does (the symbols of all entries, their
 // neighbours and some that no row has); "" when they do, else the first
@@ -348,9 +306,13 @@ TableOutcome RunTables(const std::vector<uint8_t>& dfa, const std::vector<uint8_
         // The scan alone, through the dense road (the string consumer) and
         // through the rows (a consumer of its own type): both must end, and
         // alike, also over rows out of order or overlapping.
-        const std::vector<std::string> dense = ScanTrace<KsLexStringConsumer>(*lexTable, text);
-        const std::vector<std::string> rows = ScanTrace<DerivedConsumer>(*lexTable, text);
-        if (dense.empty() || dense.back() == "endless" || rows.back() == "endless")
+        // A scan ends within as many steps as the text can hold lexemes.
+        const long most = long(text.size() + 2) * (KsLex::MaxEmptyLexemes + 1) + 1;
+        const std::vector<std::string> dense =
+            ScanTrace<KsLexStringConsumer>(*lexTable, text.c_str(), most, true, true);
+        const std::vector<std::string> rows =
+            ScanTrace<DerivedStringConsumer>(*lexTable, text.c_str(), most, true, true);
+        if (dense.empty() || dense.back() == kScanLimitReached || rows.back() == kScanLimitReached)
             out.problem = "the scan does not end";
         else if (dense != rows)
             out.problem = "the dense road and the rows disagree";

@@ -3,20 +3,14 @@
 // watched over the whole run. At its end every production that the C token
 // set can reach must have been reduced, and no text may hold the default
 // mark "{n}" of such a production: all of them have actions.
-//
-// While the expression and statement actions are missing, their marks fill
-// the texts; the run then says "Reduce coverage skipped" with the reason,
-// which the test registration reports as a skip.
 #include <cstdlib>
 #include <iostream>
 #include <set>
 #include <sstream>
 
-#include "declaration_cases.h"
+#include "text_cases.h"
 
 namespace {
-
-using namespace declcases;
 
 // Productions that only the typedef-name token reaches; the scanner never
 // delivers it. Production 0 is the accept rule, never reduced.
@@ -42,13 +36,11 @@ class ReduceCoverage : public testing::Environment, public RoadWatch {
 
   void TearDown() override {
     CurrentRoadWatch() = nullptr;
-    std::set<int> missing, ownMarks, otherMarks, unreachableReduced;
+    std::set<int> missing, unreachableReduced;
     for (int n = 0; n <= 315; ++n) {
       if (Reachable(n) && !reduced_.count(n)) missing.insert(n);
       if (!Reachable(n) && reduced_.count(n)) unreachableReduced.insert(n);
     }
-    for (int n : marks_)
-      (DeclarationFamilies(n) ? ownMarks : otherMarks).insert(n);
 
     int reachable = 0;
     for (int n = 0; n <= 315; ++n) reachable += Reachable(n);
@@ -56,10 +48,7 @@ class ReduceCoverage : public testing::Environment, public RoadWatch {
               << " reachable productions reduced\n";
     EXPECT_TRUE(missing.empty()) << "never reduced:" << List(missing);
     EXPECT_TRUE(unreachableReduced.empty()) << "reduced though unreachable:" << List(unreachableReduced);
-    EXPECT_TRUE(ownMarks.empty()) << "default marks of declaration productions:" << List(ownMarks);
-    if (missing.empty() && unreachableReduced.empty() && ownMarks.empty() && !otherMarks.empty())
-      std::cout << "Reduce coverage skipped: needs the expression and statement actions"
-                << " (default marks of" << List(otherMarks) << ")\n";
+    EXPECT_TRUE(marks_.empty()) << "default marks of productions without an action:" << List(marks_);
   }
 
   void Reduced(int32_t production) override { reduced_.insert(production); }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +62,14 @@ Parsed Parse(const std::string& text)
     out.nextLine = consumer.StartLine;
     out.nextOffset = consumer.StartOffset;
     return out;
+}
+
+// The C text that holds every construct the grammar reaches without
+// TYPEDEF_NAME, the rarer forms included; the whole-text tests translate it.
+std::string EveryConstruct()
+{
+    std::ifstream in(KESTROM_TEXT_FIXTURES "/every_construct.c", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int CountOf(const std::vector<int>& v, int production) { return int(std::count(v.begin(), v.end(), production)); }
@@ -211,73 +221,12 @@ TEST(CParse, SyntaxErrorsEndInCode18AtTheOffendingLexeme)
     EXPECT_TRUE(Parse("").reduced.empty());
 }
 
-// Over a large generated text and a fixture of rarer forms, every production
-// that does not need TYPEDEF_NAME is reduced, and none that does.
+// Over a large generated text and the fixture of every construct, every
+// production that does not need TYPEDEF_NAME is reduced, and none that does.
 TEST(CParse, EveryProductionButTheTypedefNameOnesIsReached)
 {
-    const std::string rare =
-        "register x;\n"                                   // storage class alone
-        "const y = 1, z;\n"                               // qualifier alone
-        "static const struct s { int a; } const static v;\n"
-        "const struct t { const a : 2, *b; const : 3; int : 4; } w;\n"
-        "union u { char c; } volatile q;\n"
-        "const enum e { A } r;\n"
-        "enum e2 { B, C = 1 };\n"
-        "enum { X } ex;\n"
-        "enum e ee;\n"
-        "struct s2;\n"
-        "static struct s3;\n"
-        "struct s static ss;\n"
-        "struct { int a, b : 1; } anon;\n"
-        "int static si, (*pp);\n"
-        "typedef int ti;\n"
-        "const static cs;\n"
-        "plain() { }\n"
-        "old0(a) int a; { }\n"
-        "long const unsigned static extern register volatile int n;\n"
-        "int f(register, register int *, register p, register *, const, const *, const c, static int,\n"
-        "      static int *, static int x, int (*)(void), int [3], int [], char (*(*))[2], int (*[4]),\n"
-        "      int (), int ((*)), int ([3]), int *const, int *const [], const volatile v);\n"
-        "int (*(g))(int);\n"
-        "int *const *volatile h[2][3];\n"
-        "int ((k))();\n"
-        "static old1(a) int a; { }\n"
-        "static int old1b(a) int a; { }\n"
-        "static int old1c(a) { }\n"
-        "int old2(a, b) { }\n"
-        "int *old3(a) char a; { }\n"
-        "register old4(a) { }\n"
-        "register old5(a) int a; { }\n"
-        "const old6(a) { }\n"
-        "const old7(a) int a; { }\n"
-        "int (*old8(a))(int) { }\n"
-        "int *const old9(a) { }\n"
-        "(old10)(a) { }\n"
-        "(old11(a))() { }\n"
-        "(old12(a)) { }\n"
-        "static fn1() { }\n"
-        "register fn2() { }\n"
-        "const fn3() { }\n"
-        "int (fn4)() { }\n"
-        "void m(void) {\n"
-        "    int a[] = { 1, { 2, 3 }, };\n"
-        "    struct s x;\n"
-        "    auto int au;\n"
-        "    a = (int)sizeof(int) + sizeof(const) + sizeof(const *) + sizeof a + (char (*)[2])0;\n"
-        "    x.a = p->b, a++, a--, ++a, --a, &a, *a, +a, -a, ~a, !a;\n"
-        "    a = b % c / d * e + f - g << h >> i < j > k <= l >= m == n != o & p ^ q | r && s || t ? u : v;\n"
-        "    a = 1; a *= 2; a /= 3; a %= 4; a += 5; a -= 6; a <<= 7; a >>= 8; a &= 9; a ^= 10; a |= 11;\n"
-        "    a = 0x1F + 017 + 1. + 1.5 + 1e3 + 'a' + '\\0' + '\\x41' + 5;\n"
-        "    f(); f(1, 2)[3]; a = (b);\n"
-        "    ;\n"
-        "    { }\n"
-        "    { int q; }\n"
-        "    lab: goto lab;\n"
-        "    switch (a) { case 1: break; default: continue; }\n"
-        "    while (a) do a--; while (a);\n"
-        "    for (;;) return;\n"
-        "    if (a) return a; else { }\n"
-        "}\n";
+    const std::string rare = EveryConstruct();
+    ASSERT_FALSE(rare.empty()) << "fixture every_construct.c missing";
 
     std::set<int> reduced;
     for (const std::string& text : {rare, GenerateCText(400000, 7)}) {
