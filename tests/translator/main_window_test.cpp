@@ -254,6 +254,30 @@ TEST_F(MainWindow, ErrorColoursOneLineRedAndPutsTheCaretThere) {
   EXPECT_EQ(RedLines(), 0);
 }
 
+TEST_F(MainWindow, AfterAnErrorThePascalPaneShowsOnlyWhatThisTranslateProduced) {
+  form->Cmemo->setText("int c;\r\n");
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  const QString justC = form->PascalMemo->text();
+
+  form->Cmemo->setText("int a;\r\nint b;\r\n");
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  ASSERT_FALSE(form->PascalMemo->text().isEmpty());
+
+  // Stopped before any declaration was complete: the pane is empty.
+  form->Cmemo->setText("#include <stdio.h>\r\nint c;\r\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Error !!!");
+  EXPECT_EQ(form->PascalMemo->text().toStdString(), "");
+
+  // Stopped after one: the pane holds that one alone.
+  form->Cmemo->setText("int c;\r\nint d e;\r\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Error !!!");
+  EXPECT_EQ(form->PascalMemo->text().toStdString(), justC.toStdString());
+}
+
 TEST_F(MainWindow, ErrorPositionsOutsideThePaneAreClamped) {
   // A final line break ends the last line and starts none, so a position
   // below it lies past the last line: the nearest point is that line's end.
