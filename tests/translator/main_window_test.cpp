@@ -699,6 +699,60 @@ TEST_F(Commands, TheGutterWidensWithTheLineCount) {
   EXPECT_GE(form->Cmemo->marginWidth(0), width("100001"));
 }
 
+// Whether the gutter shows the first visible line's number whole. Numbers
+// stand right-aligned in it, so one too wide for the gutter loses its left
+// edge, where ink then reaches the gutter's first pixel columns.
+bool GutterShowsWholeNumber(TSyntaxMemo* pane, int line) {
+  pane->setFirstVisibleLine(line);
+  const QImage image = pane->viewport()->grab().toImage();
+  const long back = pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK,
+                                        QsciScintillaBase::STYLE_LINENUMBER);
+  const QColor paper(back & 0xff, (back >> 8) & 0xff, (back >> 16) & 0xff);
+  const int height = pane->textHeight(line);
+  EXPECT_GT(image.height(), height);
+  bool ink = false;
+  for (int x = 0; x < pane->marginWidth(0); ++x)
+    for (int y = 0; y < height; ++y)
+      if (image.pixelColor(x, y) != paper) ink = true;
+  EXPECT_TRUE(ink) << "no number drawn at all";
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < height; ++y)
+      if (image.pixelColor(x, y) != paper) return false;
+  return true;
+}
+
+TEST_F(Commands, TheGutterHoldsEveryDigitOfTheLargestLineNumber) {
+  auto lines = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "x;\r\n";
+    return text;
+  };
+  // After Open, in both panes.
+  WriteAll(Path("many.c"), lines(300402));
+  answers = {Path("many.c"), Path("many.c")};
+  form->Cfile1->trigger();
+  form->Pascalfile1->trigger();
+  EXPECT_TRUE(GutterShowsWholeNumber(form->Cmemo, 300301));  // "300302"
+  EXPECT_TRUE(GutterShowsWholeNumber(form->PascalMemo, 300301));
+  EXPECT_TRUE(GutterShowsWholeNumber(form->Cmemo, 100000));  // "100001"
+
+  // After Erase the gutter narrows again, and grows with a paste.
+  form->RzToolbarButton13->trigger();
+  EXPECT_EQ(form->Cmemo->GutterDigits(), 5);
+  QApplication::clipboard()->setText(QString::fromStdString(lines(2000100)));
+  form->RzToolbarButton5->trigger();
+  ASSERT_EQ(form->Cmemo->lines(), 2000101);
+  EXPECT_TRUE(GutterShowsWholeNumber(form->Cmemo, 2000000));  // "2000001"
+
+  // After Translate, in the Pascal pane.
+  form->Pieceofcpde1->trigger();
+  form->Cmemo->setText(QString::fromStdString(lines(100010)));
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  ASSERT_GT(form->PascalMemo->lines(), 100000);
+  EXPECT_TRUE(GutterShowsWholeNumber(form->PascalMemo, 100000));
+}
+
 TEST_F(Commands, EditorOptionsChangeTheirOwnPane) {
   OnModal([](QWidget* w) {
     auto* d = qobject_cast<TEditorOptions*>(w);
