@@ -91,6 +91,7 @@ void TSyntaxMemo::EraseAll() {
   beginUndoAction();
   SendScintilla(SCI_CLEARALL);
   endUndoAction();
+  Latin1File = false;
 }
 
 // A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z, Ctrl+C

@@ -541,6 +541,60 @@ TEST_F(Commands, FilesKeepTheirBytesAndBadOnesGiveAMessage) {
   EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(Commands, ASingleByteFileSavesAsUtf8WhenTheTextNoLongerFits) {
+  const std::string latin = "int \xE9;\r\n";       // e-acute as one byte
+  const QString wide = QString::fromUtf8("\xC4\x80");  // U+0100: no single byte
+  // Answers the next question box, noting its text.
+  QString asked;
+  auto answer = [&asked](QMessageBox::StandardButton button) {
+    asked.clear();
+    OnModal([&asked, button](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_TRUE(box);
+      asked = box->text();
+      box->button(button)->click();
+    });
+  };
+
+  WriteAll(Path("latin.c"), latin);
+  WriteAll(Path("kept.c"), "old\r\n");
+  answers = {Path("latin.c"), Path("kept.c"), Path("kept.c"), Path("again.c")};
+  form->Cfile1->trigger();
+  form->Cmemo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  form->Cmemo->insert(wide);
+  // No leaves the file as it was.
+  answer(QMessageBox::No);
+  form->C1->trigger();
+  EXPECT_TRUE(asked.contains("Line 2")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("UTF-8")) << asked.toStdString();
+  EXPECT_EQ(ReadAll(Path("kept.c")), "old\r\n");
+  // Yes writes UTF-8, and the pane is UTF-8 from then on.
+  answer(QMessageBox::Yes);
+  form->C1->trigger();
+  EXPECT_FALSE(asked.isEmpty());
+  EXPECT_EQ(ReadAll(Path("kept.c")), "int \xC3\xA9;\r\n\xC4\x80");
+  asked.clear();
+  form->C1->trigger();
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(ReadAll(Path("again.c")), "int \xC3\xA9;\r\n\xC4\x80");
+
+  // Erase returns a pane to UTF-8, as does opening a UTF-8 file.
+  WriteAll(Path("utf8.c"), "int \xC3\xA9;\r\n");
+  answers = {Path("latin.c"), Path("erased.c"), Path("latin.c"), Path("utf8.c"), Path("opened.c")};
+  form->Cfile1->trigger();
+  form->RzToolbarButton13->trigger();
+  form->Cmemo->insert(wide);
+  form->C1->trigger();
+  form->Cfile1->trigger();
+  form->Cfile1->trigger();
+  form->Cmemo->insert(wide);
+  form->C1->trigger();
+  EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+  EXPECT_EQ(ReadAll(Path("erased.c")), "\xC4\x80");
+  EXPECT_EQ(ReadAll(Path("opened.c")), "\xC4\x80int \xC3\xA9;\r\n");
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
 TEST_F(Commands, ADroppedFileLoadsAsOpenDoes) {
   WriteAll(Path("drop.c"), "int d;\r\n");
   WriteAll(Path("drop.pas"), "d: Integer;\r\n");
