@@ -2,15 +2,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -75,6 +79,46 @@ void HelpViewer::Open(const QString& file, const QString& topic) {
   }
 }
 
+namespace {
+
+// Without a window manager nothing else places a new window: it would open
+// at the screen's corner, over the program's own window.
+void PlaceBeside(HelpViewer* viewer, QWidget* parent) {
+  QWidget* owner = parent ? parent->window() : nullptr;
+  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = owner ? owner->frameGeometry() : area;
+  viewer->move(HelpPlacement(frame, viewer->frameGeometry().size(), area));
+}
+
+}  // namespace
+
+QPoint HelpPlacement(const QRect& owner, const QSize& size, const QRect& screen) {
+  const int screenEnd = screen.x() + screen.width();
+  QPoint at;
+  if (owner.x() + owner.width() + size.width() <= screenEnd) {
+    at = QPoint(owner.x() + owner.width(), owner.y());
+  } else if (owner.x() - size.width() >= screen.x()) {
+    at = QPoint(owner.x() - size.width(), owner.y());
+  } else {
+    at = QPoint(owner.x() + (owner.width() - size.width()) / 2,
+                owner.y() + (owner.height() - size.height()) / 2);
+  }
+  at.setX(std::clamp(at.x(), screen.x(), std::max(screen.x(), screenEnd - size.width())));
+  at.setY(std::clamp(at.y(), screen.y(),
+                     std::max(screen.y(), screen.y() + screen.height() - size.height())));
+  return at;
+}
+
+void HelpViewer::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 bool ShowHelp(QWidget* parent, const QString& file, const QString& topic) {
   const bool fresh = theViewer.isNull();
   if (fresh) theViewer = new HelpViewer(nullptr);
@@ -88,6 +132,7 @@ bool ShowHelp(QWidget* parent, const QString& file, const QString& topic) {
     QMessageBox::warning(parent, QObject::tr("Help"), QString::fromStdString(e.what()));
     return false;
   }
+  if (!theViewer->isVisible()) PlaceBeside(theViewer, parent);
   theViewer->show();
   theViewer->raise();
   theViewer->activateWindow();

@@ -4,6 +4,9 @@
 // the new topic.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +27,9 @@ class HelpViewer : public QWidget {
   QTextBrowser* Browser() const { return browser_; }
   QString File() const { return file_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QTextBrowser* browser_;
   QToolButton* back_;
@@ -32,9 +38,17 @@ class HelpViewer : public QWidget {
   QString file_;
 };
 
+// Where a help window of `size` opens for the window whose frame is `owner`:
+// beside it on the right, or else on the left, where the screen has room,
+// and otherwise centred over it; always with its top left corner on
+// `screen`, and as much of it on the screen as fits.
+QPoint HelpPlacement(const QRect& owner, const QSize& size, const QRect& screen);
+
 // Opens the program's help window on `file` at `topic`, creating it on first
-// use. A file that is missing or unreadable gives a message box naming it
-// and no window; returns whether the help is shown.
+// use. A window that is not on show opens beside the window `parent` belongs
+// to (HelpPlacement), or centred on the screen without one; Esc closes it.
+// A file that is missing or unreadable gives a message box naming it and no
+// window; returns whether the help is shown.
 bool ShowHelp(QWidget* parent, const QString& file, const QString& topic = QString());
 
 // The program's help window, or none while help was never opened.

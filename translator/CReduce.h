@@ -11,8 +11,9 @@
 #include "KsYaccU.h"
 
 // The whole Pascal translation: set by the translation-unit reductions to
-// the text reduced so far, never cleared (an error before the first complete
-// external declaration leaves an earlier translation's text).
+// the text reduced so far; Translate empties it before each parse, so after
+// an error it holds what that parse completed (nothing before the first
+// complete external declaration).
 extern std::string PascalText;
 
 // What the progress step at the start of every reduction talks to: the C

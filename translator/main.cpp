@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -32,6 +33,7 @@
 #include "indent.h"
 #include "progress.h"
 #include "syntaxmemo.h"
+#include "textlines.h"
 #include "types.h"
 #include "unixtodos.h"
 
@@ -406,10 +408,28 @@ void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
   memo->Latin1File = text.latin1;
 }
 
+// A pane read from a single-byte file is saved as one while its text fits;
+// a character beyond that asks whether to write UTF-8 instead, and a No
+// leaves the file alone.
 void TMainForm::saveFile(TSyntaxMemo* memo, QFileDialog* dialog) {
   const QString name = chooseFile(dialog);
   if (name.isEmpty()) return;
-  WriteFileAtomic(LocalName(name), EncodeFileText(memo->Bytes(), memo->Latin1File));
+  const std::string text = memo->Bytes();
+  bool latin1 = memo->Latin1File;
+  if (latin1) {
+    if (const std::optional<int> line = FirstLineBeyondLatin1(text)) {
+      const QString question =
+          QString("Line %1 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
+                  "Save the file as UTF-8 instead?")
+              .arg(*line);
+      if (QMessageBox::question(this, "Kestrom", question, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+      latin1 = false;
+    }
+  }
+  WriteFileAtomic(LocalName(name), EncodeFileText(text, latin1));
+  memo->Latin1File = latin1;
 }
 
 void TMainForm::dropFile(TSyntaxMemo* memo, const QString& fileName) {

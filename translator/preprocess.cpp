@@ -118,6 +118,25 @@ void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid
   text = std::move(result);
 }
 
+std::size_t UnsubstitutedOffset(std::string_view original, std::string_view substituted,
+                                std::size_t offset) {
+  auto ident = [](std::string_view t, std::size_t i) {
+    return i < t.size() && IsIdentChar(static_cast<unsigned char>(t[i]));
+  };
+  std::size_t o = 0, s = 0;  // the same point in both texts
+  for (;;) {
+    while (s < substituted.size() && s < offset && !ident(substituted, s)) ++o, ++s;
+    if (s >= offset || s >= substituted.size()) return o + (offset - s);
+    const std::size_t wordO = o, wordS = s;
+    while (ident(original, o)) ++o;
+    while (ident(substituted, s)) ++s;
+    if (offset <= s) {
+      const bool same = original.substr(wordO, o - wordO) == substituted.substr(wordS, s - wordS);
+      return same ? wordO + (offset - wordS) : o;
+    }
+  }
+}
+
 std::string UserTypeText(std::string_view lexeme) {
   if (lexeme.size() <= UserTypePrefix.size() || lexeme.substr(0, UserTypePrefix.size()) != UserTypePrefix)
     return std::string(lexeme);

@@ -55,6 +55,16 @@ void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first,
 // sees the placeholders of the earlier ones), in one pass over the text.
 void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid);
 
+// Where byte `offset` of a substituted text stands in the text it came from
+// (`original`, as it was before SubstituteUserTypes). The substitution turns
+// whole words into whole words and leaves everything between them alone, so
+// a point between words, or at the start of a word, keeps its place beside
+// the same characters; a point after or inside a replaced word goes to the
+// end of the name it replaced. Offsets past the end keep their distance
+// from it.
+std::size_t UnsubstitutedOffset(std::string_view original, std::string_view substituted,
+                                std::size_t offset);
+
 // The placeholder text of entry n: "UserDefined" + n.
 std::string UserTypePlaceholder(int n);
 

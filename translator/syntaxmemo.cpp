@@ -51,7 +51,10 @@ void TSyntaxMemo::ApplySettings(const EditorSettings& s) {
   updateGutter();
 }
 
-// Room for every digit of the highest line number, at least five.
+// Room for every digit of the highest line number, at least five. The editor
+// draws the numbers right-aligned a few pixels in from the gutter's right
+// edge, and cuts off what then overhangs its left edge: the gutter is one
+// digit wider than the numbers, so that the first digit stays whole.
 void TSyntaxMemo::updateGutter() {
   if (!settings_.showGutter) {
     gutterDigits_ = 0;
@@ -61,7 +64,7 @@ void TSyntaxMemo::updateGutter() {
   const int digits = std::max(5, static_cast<int>(QString::number(std::max(lines(), 1)).size()));
   if (digits == gutterDigits_) return;
   gutterDigits_ = digits;
-  setMarginWidth(0, QString(digits, QLatin1Char('0')));
+  setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
 }
 
 std::string TSyntaxMemo::Bytes() const {
@@ -88,6 +91,7 @@ void TSyntaxMemo::EraseAll() {
   beginUndoAction();
   SendScintilla(SCI_CLEARALL);
   endUndoAction();
+  Latin1File = false;
 }
 
 // A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z, Ctrl+C

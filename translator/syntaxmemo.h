@@ -39,7 +39,7 @@ class TSyntaxMemo : public QsciScintilla {
   void SetBytes(const std::string& bytes);
   // One undoable step that replaces a byte range.
   void ApplyEdit(const TextEdit& edit);
-  // Clears the whole text as one undoable step.
+  // Clears the whole text as one undoable step; the pane is UTF-8 again.
   void EraseAll();
 
   // Whether the text came from a single-byte file and is saved as one.

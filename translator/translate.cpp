@@ -1,6 +1,10 @@
 #include "translate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "KsExcept.h"
 #include "KsLexU.h"
@@ -14,6 +18,9 @@ std::unique_ptr<KsLex> CurrentLexer;
 std::unique_ptr<CYaccClass> CurrentParser;
 
 namespace {
+
+// The C token set's expression list for the inside of a block comment.
+constexpr int32_t BlockCommentList = 1;
 
 // Splits a text into the lines of a string list: CR LF, LF or CR end a line,
 // and a final line break does not start an empty line.
@@ -44,6 +51,116 @@ struct TranslationObjects {
   }
 };
 
+// A point of the prepared text: its line (from 1, only LF starts one) and
+// the 0-based byte index within that line.
+struct TextPoint {
+  int32_t line = 1;
+  std::size_t index = 0;
+};
+
+// The consumer's start position as a point: offsets count from 0 on line 1
+// and from 1 on every later line.
+TextPoint PointOf(const KsLexConsumer& consumer) {
+  const int32_t line = consumer.StartLine;
+  const int32_t offset = consumer.StartOffset - (line == 1 ? 0 : 1);
+  return {line, static_cast<std::size_t>(std::max(offset, 0))};
+}
+
+// The point of byte `at` of `text`.
+TextPoint PointAt(std::string_view text, std::size_t at) {
+  TextPoint p;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    if (text[i] == '\n') {
+      ++p.line;
+      lineStart = i + 1;
+    }
+  p.index = at - lineStart;
+  return p;
+}
+
+// Line `line` (from 1) of `text`, without its LF; none past the last.
+std::optional<std::string_view> LineOf(std::string_view text, int32_t line) {
+  std::size_t start = 0;
+  for (int32_t l = 1; l < line; ++l) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) return std::nullopt;
+    start = lf + 1;
+  }
+  return text.substr(start, std::min(text.find('\n', start), text.size()) - start);
+}
+
+// The byte index in `line` of the point that lies after `count` bytes other
+// than CR (the scanner never sees a CR); past the end the surplus is kept.
+std::size_t IndexWithCRs(std::string_view line, std::size_t count) {
+  std::size_t i = 0;
+  for (; i < line.size() && count > 0; ++i)
+    if (line[i] != '\r') --count;
+  return i + count;
+}
+
+std::size_t CountWithoutCRs(std::string_view line, std::size_t end) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < end && i < line.size(); ++i)
+    if (line[i] != '\r') ++n;
+  return n + (end > line.size() ? end - line.size() : 0);
+}
+
+// The pane's 1-based (line, column) of a point of the prepared text. The
+// prepared text is the pane's text with user type names replaced, every CR
+// dropped and, for a piece of code, the wrapper's head ahead of line 1; the
+// pane's line counts only what the user sees there.
+std::pair<int32_t, int32_t> PanePosition(TextPoint p, std::string_view original,
+                                         std::string_view substituted, bool piece) {
+  std::size_t index = p.index;
+  if (p.line == 1 && piece) {
+    const std::size_t head = std::strlen(PieceOfCodeHead);
+    index = index > head ? index - head : 0;
+  }
+  const std::optional<std::string_view> before = LineOf(original, p.line);
+  const std::optional<std::string_view> after = LineOf(substituted, p.line);
+  if (before && after) {
+    const std::size_t s = IndexWithCRs(*after, index);
+    index = CountWithoutCRs(*before, UnsubstitutedOffset(*before, *after, s));
+  }
+  return {p.line, static_cast<int32_t>(index) + 1};
+}
+
+// Where a text that scanned to its end must still stop with an error: a NUL
+// byte, up to which the scanner's zero-terminated copy reaches, or a block
+// comment left open. Gives the point just after the NUL or the comment's
+// "/*", or none.
+std::optional<TextPoint> ErrorAtTheEnd(const std::string& prepared) {
+  if (const std::size_t nul = prepared.find('\0'); nul != std::string::npos)
+    return PointAt(prepared, nul + 1);
+  if (LexTable->ListCount() <= BlockCommentList) return std::nullopt;
+  const KsLexExpressionList* comment = LexTable->ExpressionList(BlockCommentList);
+  if (CurrentLexer->CurrentList() != comment) return std::nullopt;
+  // Scan once more, noting where each block comment begins: the first point
+  // read while the comment's list is in force lies just after its "/*".
+  struct Watch : KsLexStringConsumer {
+    using KsLexStringConsumer::KsLexStringConsumer;
+    bool NextChar() override {
+      const bool inside = lexer->CurrentList() == comment;
+      if (inside && !wasInside) start = {StartLine, StartOffset};
+      wasInside = inside;
+      return ReadChar();
+    }
+    const KsLex* lexer = nullptr;
+    const KsLexExpressionList* comment = nullptr;
+    bool wasInside = false;
+    std::pair<int32_t, int32_t> start{1, 0};
+  } watch(prepared.c_str());
+  KsLex lexer(&watch, LexTable.get());
+  watch.lexer = &lexer;
+  watch.comment = comment;
+  while (lexer.NextLexeme()) {
+  }
+  const int32_t line = watch.start.first;
+  const int32_t offset = watch.start.second - (line == 1 ? 0 : 1);
+  return TextPoint{line, static_cast<std::size_t>(std::max(offset, 0))};
+}
+
 }  // namespace
 
 std::string PrepareSource(const std::string& text, bool pieceOfCode) {
@@ -66,7 +183,8 @@ std::string TrimPieceOfCode(const std::string& pascal) {
 }
 
 void TranslateProc(TranslateView& view) {
-  std::string text = view.CText();
+  const std::string original = view.CText();
+  std::string text = original;
   SubstituteUserTypes(text, view.UserTypeRows());
   const bool piece = view.PieceOfCode();
   const std::string prepared = PrepareSource(text, piece);
@@ -89,27 +207,28 @@ void TranslateProc(TranslateView& view) {
     view.ProcessMessages();
     view.ShowProgress();
 
+    // The pane shows what this Translate produces and nothing older.
+    PascalText.clear();
+    std::optional<TextPoint> error;
     try {
-      if (!CurrentParser->Parse()) view.SetStatus(StatusSuccess);
-      view.CloseProgress();
+      const bool stopped = CurrentParser->Parse();
+      error = ErrorAtTheEnd(prepared);
+      if (!error && !stopped) view.SetStatus(StatusSuccess);
     } catch (const KsException&) {
-      view.SetStatus(StatusError);
-      view.CloseProgress();
       // The caret goes where the next lexeme would start, just after the
-      // offending one. The consumer counts offsets from 1 on every line but
-      // the first, where it counts from 0; the caret wants a 1-based column
-      // in the pane's own text, which on line 1 of a piece of code starts
-      // after the wrapper's head.
-      const KsLexConsumer* consumer = CurrentLexer->Consumer();
-      int column = consumer->StartOffset;
-      if (consumer->StartLine == 1) {
-        column += 1;
-        if (piece) column -= static_cast<int>(std::strlen(PieceOfCodeHead));
-      }
-      view.MarkError(consumer->StartLine, column);
+      // offending one; a parse that failed at the end of the text may owe
+      // that to a NUL or an open comment.
+      if (CurrentParser->EndOfInput()) error = ErrorAtTheEnd(prepared);
+      if (!error) error = PointOf(*CurrentLexer->Consumer());
     } catch (...) {
       view.CloseProgress();
       throw;
+    }
+    if (error) view.SetStatus(StatusError);
+    view.CloseProgress();
+    if (error) {
+      const auto [line, column] = PanePosition(*error, original, text, piece);
+      view.MarkError(line, column);
     }
   }
 

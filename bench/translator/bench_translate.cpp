@@ -4,7 +4,8 @@
 // through the real main window offscreen (progress bar and window messages
 // at every reduction). The whole road's time must grow linearly with the
 // text; peak_MB is the most memory one Translate takes beyond what the
-// process held before it.
+// process held before it. Nested blocks at two depths show the one cost
+// that grows faster than the text.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -151,6 +152,32 @@ void BM_TranslateCore(benchmark::State& state) {
   state.counters["process_peak_MB"] = StatusKb("VmHWM:") / 1024.0;
 }
 BENCHMARK(BM_TranslateCore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Blocks nested inside one another, a statement in each, at two depths. A
+// block's text is a prefix around its inner block's text, copied whole at
+// every level, so this is the one road whose time grows with the square of
+// the depth (four times as deep takes about sixteen times as long); real
+// programs nest a few levels.
+class NestedView : public CountingView {
+ public:
+  explicit NestedView(int depth) : CountingView(1) {
+    text = "void f()\r\n{\r\n";
+    for (int i = 0; i < depth; ++i) text += "{ i = 1;\r\n";
+    for (int i = 0; i < depth; ++i) text += "}\r\n";
+    text += "}\r\n";
+  }
+  std::string CText() override { return text; }
+  std::string text;
+};
+
+void BM_TranslateNestedBlocks(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  NestedView view(depth);
+  for (auto _ : state) TranslateProc(view);
+  if (view.status != StatusSuccess) state.SkipWithError(("status " + view.status).c_str());
+  state.counters["pascal_MB"] = static_cast<double>(view.size) / (1024 * 1024);
+}
+BENCHMARK(BM_TranslateNestedBlocks)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 #ifdef KESTROM_BENCH_GUI
 // The real window. A zero-interval timer fires whenever the event loop runs;

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "commentline.h"
 #include "filebytes.h"
 #include "indent.h"
+#include "textlines.h"
 #include "unixtodos.h"
 
 namespace fs = std::filesystem;
@@ -290,4 +292,22 @@ TEST(FileText, Utf8CheckRefusesMalformedForms) {
       {"\xC3\x28", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(FileText, FirstLineThatASingleByteFileCannotHold) {
+  struct Case {
+    const char* utf8;
+    std::optional<int> line;
+  } cases[] = {
+      {"", std::nullopt},
+      {"caf\xC3\xA9 \xC3\xBF\r\n\xC2\x80", std::nullopt},  // U+00E9, U+00FF, U+0080
+      {"a\r\nb \xC4\x80", 2},                              // U+0100
+      {"a\nb\rc\r\n\xE2\x82\xAC", 4},                      // LF, lone CR, CR LF
+      {"\xF0\x9F\x98\x80", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstLineBeyondLatin1(c.utf8), c.line) << c.utf8;
+    // Exactly where writing the single-byte form fails.
+    if (!c.line) EXPECT_NO_THROW(EncodeFileText(c.utf8, true)) << c.utf8;
+  }
 }

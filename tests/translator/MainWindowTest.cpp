@@ -254,6 +254,30 @@ TEST_F(MainWindow, ErrorColoursOneLineRedAndPutsTheCaretThere) {
   EXPECT_EQ(RedLines(), 0);
 }
 
+TEST_F(MainWindow, AfterAnErrorThePascalPaneShowsOnlyWhatThisTranslateProduced) {
+  form->Cmemo->setText("int c;\r\n");
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  const QString justC = form->PascalMemo->text();
+
+  form->Cmemo->setText("int a;\r\nint b;\r\n");
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  ASSERT_FALSE(form->PascalMemo->text().isEmpty());
+
+  // Stopped before any declaration was complete: the pane is empty.
+  form->Cmemo->setText("#include <stdio.h>\r\nint c;\r\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Error !!!");
+  EXPECT_EQ(form->PascalMemo->text().toStdString(), "");
+
+  // Stopped after one: the pane holds that one alone.
+  form->Cmemo->setText("int c;\r\nint d e;\r\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Error !!!");
+  EXPECT_EQ(form->PascalMemo->text().toStdString(), justC.toStdString());
+}
+
 TEST_F(MainWindow, ErrorPositionsOutsideThePaneAreClamped) {
   // A final line break ends the last line and starts none, so a position
   // below it lies past the last line: the nearest point is that line's end.
@@ -517,6 +541,60 @@ TEST_F(Commands, FilesKeepTheirBytesAndBadOnesGiveAMessage) {
   EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(Commands, ASingleByteFileSavesAsUtf8WhenTheTextNoLongerFits) {
+  const std::string latin = "int \xE9;\r\n";       // e-acute as one byte
+  const QString wide = QString::fromUtf8("\xC4\x80");  // U+0100: no single byte
+  // Answers the next question box, noting its text.
+  QString asked;
+  auto answer = [&asked](QMessageBox::StandardButton button) {
+    asked.clear();
+    OnModal([&asked, button](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_TRUE(box);
+      asked = box->text();
+      box->button(button)->click();
+    });
+  };
+
+  WriteAll(Path("latin.c"), latin);
+  WriteAll(Path("kept.c"), "old\r\n");
+  answers = {Path("latin.c"), Path("kept.c"), Path("kept.c"), Path("again.c")};
+  form->Cfile1->trigger();
+  form->Cmemo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  form->Cmemo->insert(wide);
+  // No leaves the file as it was.
+  answer(QMessageBox::No);
+  form->C1->trigger();
+  EXPECT_TRUE(asked.contains("Line 2")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("UTF-8")) << asked.toStdString();
+  EXPECT_EQ(ReadAll(Path("kept.c")), "old\r\n");
+  // Yes writes UTF-8, and the pane is UTF-8 from then on.
+  answer(QMessageBox::Yes);
+  form->C1->trigger();
+  EXPECT_FALSE(asked.isEmpty());
+  EXPECT_EQ(ReadAll(Path("kept.c")), "int \xC3\xA9;\r\n\xC4\x80");
+  asked.clear();
+  form->C1->trigger();
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(ReadAll(Path("again.c")), "int \xC3\xA9;\r\n\xC4\x80");
+
+  // Erase returns a pane to UTF-8, as does opening a UTF-8 file.
+  WriteAll(Path("utf8.c"), "int \xC3\xA9;\r\n");
+  answers = {Path("latin.c"), Path("erased.c"), Path("latin.c"), Path("utf8.c"), Path("opened.c")};
+  form->Cfile1->trigger();
+  form->RzToolbarButton13->trigger();
+  form->Cmemo->insert(wide);
+  form->C1->trigger();
+  form->Cfile1->trigger();
+  form->Cfile1->trigger();
+  form->Cmemo->insert(wide);
+  form->C1->trigger();
+  EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+  EXPECT_EQ(ReadAll(Path("erased.c")), "\xC4\x80");
+  EXPECT_EQ(ReadAll(Path("opened.c")), "\xC4\x80int \xC3\xA9;\r\n");
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
 TEST_F(Commands, ADroppedFileLoadsAsOpenDoes) {
   WriteAll(Path("drop.c"), "int d;\r\n");
   WriteAll(Path("drop.pas"), "d: Integer;\r\n");
@@ -673,6 +751,60 @@ TEST_F(Commands, TheGutterWidensWithTheLineCount) {
   EXPECT_EQ(form->Cmemo->lines(), 100001);
   EXPECT_EQ(form->Cmemo->GutterDigits(), 6);
   EXPECT_GE(form->Cmemo->marginWidth(0), width("100001"));
+}
+
+// Whether the gutter shows the first visible line's number whole. Numbers
+// stand right-aligned in it, so one too wide for the gutter loses its left
+// edge, where ink then reaches the gutter's first pixel columns.
+bool GutterShowsWholeNumber(TSyntaxMemo* pane, int line) {
+  pane->setFirstVisibleLine(line);
+  const QImage image = pane->viewport()->grab().toImage();
+  const long back = pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK,
+                                        QsciScintillaBase::STYLE_LINENUMBER);
+  const QColor paper(back & 0xff, (back >> 8) & 0xff, (back >> 16) & 0xff);
+  const int height = pane->textHeight(line);
+  EXPECT_GT(image.height(), height);
+  bool ink = false;
+  for (int x = 0; x < pane->marginWidth(0); ++x)
+    for (int y = 0; y < height; ++y)
+      if (image.pixelColor(x, y) != paper) ink = true;
+  EXPECT_TRUE(ink) << "no number drawn at all";
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < height; ++y)
+      if (image.pixelColor(x, y) != paper) return false;
+  return true;
+}
+
+TEST_F(Commands, TheGutterHoldsEveryDigitOfTheLargestLineNumber) {
+  auto lines = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "x;\r\n";
+    return text;
+  };
+  // After Open, in both panes.
+  WriteAll(Path("many.c"), lines(300402));
+  answers = {Path("many.c"), Path("many.c")};
+  form->Cfile1->trigger();
+  form->Pascalfile1->trigger();
+  EXPECT_TRUE(GutterShowsWholeNumber(form->Cmemo, 300301));  // "300302"
+  EXPECT_TRUE(GutterShowsWholeNumber(form->PascalMemo, 300301));
+  EXPECT_TRUE(GutterShowsWholeNumber(form->Cmemo, 100000));  // "100001"
+
+  // After Erase the gutter narrows again, and grows with a paste.
+  form->RzToolbarButton13->trigger();
+  EXPECT_EQ(form->Cmemo->GutterDigits(), 5);
+  QApplication::clipboard()->setText(QString::fromStdString(lines(2000100)));
+  form->RzToolbarButton5->trigger();
+  ASSERT_EQ(form->Cmemo->lines(), 2000101);
+  EXPECT_TRUE(GutterShowsWholeNumber(form->Cmemo, 2000000));  // "2000001"
+
+  // After Translate, in the Pascal pane.
+  form->Pieceofcpde1->trigger();
+  form->Cmemo->setText(QString::fromStdString(lines(100010)));
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  ASSERT_GT(form->PascalMemo->lines(), 100000);
+  EXPECT_TRUE(GutterShowsWholeNumber(form->PascalMemo, 100000));
 }
 
 TEST_F(Commands, EditorOptionsChangeTheirOwnPane) {

@@ -174,6 +174,33 @@ TEST(UserTypeSubstitution, ScanNextWordAndReplaceSpan) {
   EXPECT_EQ(t, "");
 }
 
+TEST(UserTypeSubstitution, OffsetsOfTheSubstitutedTextLeadBackToTheOriginal) {
+  const std::string original = "Long a; T(b) Long\rLong";
+  std::string substituted = original;
+  SubstituteUserTypes(substituted, {{"Long", "TL"}, {"T", "TT"}});
+  ASSERT_EQ(substituted, "UserDefined1 a; UserDefined2(b) UserDefined1\rUserDefined1");
+  struct Case {
+    std::size_t offset, expected;
+  } cases[] = {
+      {0, 0},    // the start of a replaced word
+      {5, 4},    // inside it: the end of the name it replaced
+      {12, 4},   // its end
+      {13, 5},   // after a blank, beside the same characters
+      {14, 6},   // the end of a word left alone
+      {16, 8},   // the start of the next replaced word
+      {28, 9},   // the end of a placeholder longer than its name
+      {29, 10},  // "(b)" keeps its characters
+      {44, 17},  // a CR between two replaced words
+      {45, 18},
+      {57, 22},  // the end of the text
+      {60, 25},  // past it, at the same distance
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnsubstitutedOffset(original, substituted, c.offset), c.expected) << c.offset;
+  EXPECT_EQ(UnsubstitutedOffset("a b", "a b", 2), 2u);
+  EXPECT_EQ(UnsubstitutedOffset("", "", 3), 3u);
+}
+
 TEST(UserTypeToken, PlaceholderTurnsBackIntoPascalName) {
   LoadUserTypes({{"MyType", "TMyType"}, {"MyRec", "PMyRec"}});
   struct Case {

@@ -178,20 +178,21 @@ TEST_F(TranslateRoad, ScannerErrorIsMarkedLikeASyntaxError) {
   EXPECT_EQ(view.events.at(6), "MarkError 1,4");
 }
 
-TEST_F(TranslateRoad, ErrorBeforeAnyCompleteItemKeepsTheEarlierResult) {
+TEST_F(TranslateRoad, ErrorBeforeAnyCompleteItemLeavesThePascalPaneEmpty) {
   view.cText = "A B\r\n";
   view.rows = {{"A", "TA"}, {"B", "TB"}};
   TranslateProc(view);
   ASSERT_EQ(view.events.back(), "Pascal TATB");
 
+  // The pane shows what this Translate produced, never an earlier text.
   RecordingView second;
   second.cText = "; A\r\n";
   second.rows = view.rows;
   TranslateProc(second);
   EXPECT_EQ(second.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages",
                                    "ShowProgress", "Status Error !!!", "CloseProgress",
-                                   "MarkError 1,2", "Pascal TATB"}));
-  EXPECT_EQ(PascalText, "TATB");
+                                   "MarkError 1,2", "Pascal "}));
+  EXPECT_EQ(PascalText, "");
 
   // A later clean run replaces it.
   RecordingView third;
@@ -273,7 +274,6 @@ TEST_F(TranslateRoad, OtherExceptionClosesProgressFreesTheObjectsAndLeaves) {
   view.onProcessMessages = [](int call) {
     if (call == 3) throw std::runtime_error("reduce failed");
   };
-  PascalText = "before";
   // Call 1 is the one before the parse; call 3 opens the second reduction.
   EXPECT_THROW(
       {
@@ -287,7 +287,7 @@ TEST_F(TranslateRoad, OtherExceptionClosesProgressFreesTheObjectsAndLeaves) {
       std::runtime_error);
   EXPECT_EQ(view.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages",
                                  "ShowProgress", "CloseProgress"}));
-  EXPECT_EQ(PascalText, "before");
+  // The Pascal pane is left alone: no "Pascal" event above.
   // TearDown checks that the objects and every lexeme are gone.
 }
 
