@@ -308,6 +308,10 @@ TEST(FileText, FirstLineThatASingleByteFileCannotHold) {
   for (const Case& c : cases) {
     EXPECT_EQ(FirstLineBeyondLatin1(c.utf8), c.line) << c.utf8;
     // Exactly where writing the single-byte form fails.
-    if (!c.line) EXPECT_NO_THROW(EncodeFileText(c.utf8, true)) << c.utf8;
+    if (c.line) {
+      EXPECT_THROW(EncodeFileText(c.utf8, true), std::runtime_error) << c.utf8;
+    } else {
+      EXPECT_NO_THROW(EncodeFileText(c.utf8, true)) << c.utf8;
+    }
   }
 }
