@@ -39,6 +39,7 @@ void RaiseIOError(int err, std::string_view what, const std::string& file) {
 
 void TextFile::Open(const std::string& name, const char* mode, bool reading, std::string_view what) {
   Close();
+  ForgetWritten();
   errno = 0;
   std::FILE* f = std::fopen(name.c_str(), mode);
   if (!f) RaiseIOError(errno, what, name);
@@ -99,6 +100,27 @@ void TextFile::RewriteUnique(const std::string& prefix) {
   reading_ = false;
 }
 
+void TextFile::RewriteInMemory(const std::string& name) {
+  Close();
+  ForgetWritten();
+  errno = 0;
+  std::FILE* f = open_memstream(&memory_, &memorySize_);
+  if (!f) RaiseIOError(errno, "creating", name);
+  f_ = f;
+  name_ = name;
+  reading_ = false;
+}
+
+std::string_view TextFile::Written() const {
+  return memory_ && !f_ ? std::string_view(memory_, memorySize_) : std::string_view();
+}
+
+void TextFile::ForgetWritten() noexcept {
+  std::free(memory_);
+  memory_ = nullptr;
+  memorySize_ = 0;
+}
+
 void TextFile::RequireOpen(bool reading) {
   if (!f_ || reading_ != reading) RaiseIOError(EBADF, reading ? "reading" : "writing", name_);
 }
@@ -131,7 +153,7 @@ void TextFile::ReadLn(ShortStr& line) {
       const int next = std::getc(f_);
       if (next == '\n') break;
       if (next != EOF) std::ungetc(next, f_);
-      continue;  // a lone CR is dropped; the line goes on
+      break;  // a lone CR ends the line too, as in files from old Macs
     }
     if (text.size() < static_cast<std::size_t>(ShortStr::MaxLength)) text.push_back(static_cast<char>(c));
   }
