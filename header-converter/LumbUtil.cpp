@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,31 +73,6 @@ bool TextFile::TryReset(const std::string& name) {
 }
 
 void TextFile::Rewrite(const std::string& name) { Open(name, "wb", false, "creating"); }
-
-void TextFile::RewriteUnique(const std::string& prefix) {
-  Close();
-  // O_EXCL makes the name ours alone; the mode is that of any new file.
-  static unsigned counter = 0;
-  std::string name;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    name = prefix + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    errno = 0;
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) RaiseIOError(errno, "creating", name);
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    const int err = errno;
-    ::close(fd);
-    std::remove(name.c_str());
-    RaiseIOError(err, "creating", name);
-  }
-  f_ = f;
-  name_ = name;
-  reading_ = false;
-}
 
 void TextFile::RewriteInMemory(const std::string& name) {
   Close();

@@ -193,9 +193,6 @@ public:
   bool TryReset(const std::string& name);
   // Creates the file, or empties an existing one, for writing.
   void Rewrite(const std::string& name);
-  // Creates a new file for writing whose name is prefix followed by a
-  // number no other file has; Name() gives the name chosen.
-  void RewriteUnique(const std::string& prefix);
   // Writes into memory; name is what error messages call it. After Close,
   // Written() gives the text until the next open or ForgetWritten.
   void RewriteInMemory(const std::string& name);
