@@ -259,6 +259,13 @@ TEST(PaneFileTest, ReplacingKeepsTheModeAndReportsFailures) {
   ASSERT_EQ(stat((dir / "u.pas").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"u.pas"}));
+  // Saved onto a symbolic link, the link stays and its file is replaced.
+  std::filesystem::create_symlink("u.pas", dir / "link.pas");
+  WriteFileReplacing(dir / "link.pas", "linked\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pas"));
+  EXPECT_EQ(ReadBytes(dir / "u.pas"), "linked\r\n");
+  EXPECT_EQ(ModeOf(dir / "u.pas"), 0640u);
+  std::filesystem::remove(dir / "link.pas");
 
   try {
     WriteFileReplacing(dir / "no/such/u.pas", "x");
