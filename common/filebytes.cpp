@@ -23,14 +23,24 @@ struct Fd {
   }
 };
 
-// The file a name stands for: a symbolic link is followed to its target, so
-// the rename replaces the target and not the link.
+std::string FolderOf(const std::string& path);
+
+// The file a name stands for: symbolic links are followed, also to a file
+// that does not exist yet, so the rename replaces (or makes) the file the
+// link names and not the link. A loop of links is left to the write to
+// report.
 std::string TargetOf(const std::string& fileName) {
-  struct stat st;
-  if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fileName;
-  char resolved[PATH_MAX];
-  if (::realpath(fileName.c_str(), resolved) == nullptr) return fileName;  // dangling link
-  return resolved;
+  std::string name = fileName;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+    const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
+    if (n <= 0) return name;
+    link.resize(static_cast<std::size_t>(n));
+    name = link.front() == '/' ? link : FolderOf(name) + "/" + link;
+  }
+  return name;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -156,17 +166,42 @@ std::string EncodeFileText(std::string_view utf8, bool latin1) {
   return out;
 }
 
+namespace {
+
+[[noreturn]] void Fail(const std::string& fileName, const std::string& what, int err) {
+  throw FileWriteError("File '" + fileName + "' " + what + ": " + Reason(err), err, Reason(err));
+}
+
+// Writes the file over its old content: the space is asked for first, then
+// the bytes go in, the file is cut to their length and flushed to disk.
+void WriteInPlace(const std::string& fileName, const std::string& target, std::string_view bytes) {
+  auto fail = [&](int err) { Fail(fileName, "cannot be written", err); };
+  Fd out{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
+  if (out.fd < 0) fail(errno);
+  // A full disk or a size limit shows here, before the old content is
+  // touched; a file system that cannot reserve space just goes on.
+  if (!bytes.empty() && ::fallocate(out.fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS && errno != EINVAL)
+    fail(errno);
+  if (!WriteAll(out.fd, bytes)) fail(errno);
+  if (::ftruncate(out.fd, static_cast<off_t>(bytes.size())) != 0) fail(errno);
+  if (::fsync(out.fd) != 0) fail(errno);
+  const int fd = out.fd;
+  out.fd = -1;
+  if (::close(fd) != 0) fail(errno);
+}
+
+}  // namespace
+
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
   const std::string target = TargetOf(fileName);
-  auto fail = [&](const std::string& what, int err) {
-    throw std::runtime_error("File '" + fileName + "' " + what + ": " + Reason(err));
-  };
 
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   // The rename needs only the folder's permission; a file the user may not
   // write stays as it is, as it would for a write in place.
-  if (exists && ::access(target.c_str(), W_OK) != 0) fail("cannot be written", errno);
+  if (exists && !S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    Fail(fileName, "cannot be written", errno);
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777;
@@ -178,30 +213,43 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
 
   // The temporary file sits in the target's folder, so the rename never
   // crosses file systems and replaces the file in one step.
-  std::string temp = FolderOf(target) + "/.kestrom-XXXXXX";
+  const std::string folder = FolderOf(target);
+  std::string temp = folder + "/.kestrom-XXXXXX";
   Fd out{::mkstemp(temp.data())};
-  if (out.fd < 0) fail("cannot be written (no temporary file in its folder)", errno);
+  if (out.fd < 0) {
+    const int err = errno;
+    // A folder that takes no new file: a file that may be written is
+    // written in place, as editors do.
+    if (exists && S_ISREG(st.st_mode)) return WriteInPlace(fileName, target, bytes);
+    Fail(fileName, exists ? "cannot be written" : "cannot be created", err);
+  }
   auto discard = [&](const std::string& what, int err) {
     ::close(out.fd);
     out.fd = -1;
     ::unlink(temp.c_str());
-    fail(what, err);
+    Fail(fileName, what, err);
   };
   if (!WriteAll(out.fd, bytes)) discard("cannot be written", errno);
   if (::fchmod(out.fd, mode) != 0) discard("cannot be written", errno);
-  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-    (void)!::fchown(out.fd, st.st_uid, st.st_gid);  // kept where allowed
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+    // Kept where allowed: the owner needs root, the group membership.
+    if (::fchown(out.fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(out.fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)!::fchmod(out.fd, mode);  // a change of owner clears the set-id bits
+  }
   if (::fsync(out.fd) != 0) discard("cannot be written", errno);
   const int fd = out.fd;
   out.fd = -1;
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    fail("cannot be written", err);
+    Fail(fileName, "cannot be written", err);
   }
   if (std::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    fail("cannot be replaced", err);
+    Fail(fileName, "cannot be replaced", err);
   }
+  // The new name on disk too.
+  Fd dirFd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dirFd.fd >= 0) (void)::fsync(dirFd.fd);
 }

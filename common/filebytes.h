@@ -5,6 +5,7 @@
 // pane would cut the text there.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -34,10 +35,29 @@ PaneText DecodeFileText(std::string_view bytes, const std::string& fileName);
 // line when a character has no single byte (above U+00FF).
 std::string EncodeFileText(std::string_view utf8, bool latin1);
 
+// A file that could not be written: the message names the file and the
+// reason; Code() is the system's error number.
+class FileWriteError : public std::runtime_error {
+ public:
+  FileWriteError(const std::string& message, int code, std::string reason)
+      : std::runtime_error(message), code_(code), reason_(std::move(reason)) {}
+  int Code() const { return code_; }
+  // The reason alone ("Permission denied").
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  int code_;
+  std::string reason_;
+};
+
 // Writes `bytes` as the whole file: into a temporary file in the file's own
 // folder, then renamed over it, so the file is replaced completely or not at
 // all. A replaced file keeps its mode (and, where allowed, its owner); a new
 // one gets what the umask allows. A symbolic link keeps pointing at the file
-// it named, which is replaced. Throws std::runtime_error naming the file and
-// the reason; no temporary file is left behind.
+// it named, which is replaced (or made). A file the user may not write is
+// refused, as a write in place would refuse it. Where the folder takes no
+// new file but the file itself may be written, the file is written in place
+// and flushed to disk; the space is asked for first, so a full disk leaves
+// the old content. Throws FileWriteError naming the file and the reason; no
+// temporary file is left behind.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);

@@ -1,13 +1,13 @@
 #include "LumbOpen.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "filebytes.h"
 
 namespace lumbrik {
 
@@ -53,6 +53,7 @@ std::string ReadPaneFile(const std::string& file) {
   }
   if (!f) throw std::runtime_error("Cannot open file \"" + file + "\". " + std::strerror(errno ? errno : ENOENT));
   std::string bytes;
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
   const int err = std::ferror(f) ? errno : 0;
@@ -62,38 +63,10 @@ std::string ReadPaneFile(const std::string& file) {
 }
 
 void WriteFileReplacing(const std::string& file, const std::string& bytes) {
-  auto fail = [&file](int err) -> void {
-    throw std::runtime_error("Cannot create file \"" + file + "\". " + std::strerror(err ? err : EIO));
-  };
-  struct stat old {};
-  const bool existed = stat(file.c_str(), &old) == 0;
-  if (existed && S_ISDIR(old.st_mode)) fail(EISDIR);
-
-  std::string temp = file + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) fail(errno);
-  int err = 0;
-  for (std::size_t done = 0; done < bytes.size() && !err;) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno != EINTR) err = errno;
-    if (n > 0) done += static_cast<std::size_t>(n);
-  }
-  // A new file gets what the umask allows; a replaced one keeps its mode.
-  mode_t mode = 0666;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  if (!err && fchmod(fd, mode) != 0) err = errno;
-  if (!err && fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && std::rename(temp.c_str(), file.c_str()) != 0) err = errno;
-  if (err) {
-    std::remove(temp.c_str());
-    fail(err);
+  try {
+    WriteFileAtomic(file, bytes);
+  } catch (const FileWriteError& e) {
+    throw std::runtime_error("Cannot create file \"" + file + "\". " + e.Reason());
   }
 }
 

@@ -47,10 +47,11 @@ std::string BareName(const std::string& file);
 // Cannot open file "NAME". REASON
 std::string ReadPaneFile(const std::string& file);
 
-// Replaces the file's content by bytes through a temporary file in its
-// folder and a rename; an existing file keeps its permission bits. Throws
-// std::runtime_error with the message Cannot create file "NAME". REASON and
-// leaves the old file as it was.
+// Replaces the file's content by bytes as WriteFileAtomic does (mode, owner
+// and symbolic link kept; a file the user may not write refused; written in
+// place when its folder takes no temporary file). Throws std::runtime_error
+// with the message Cannot create file "NAME". REASON and leaves the old file
+// as it was.
 void WriteFileReplacing(const std::string& file, const std::string& bytes);
 
 // The lines of a text: split at LF, a CR before it dropped; a final line

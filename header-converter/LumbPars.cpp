@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "LumbParsShared.h"
+#include "filebytes.h"
 
 namespace lumbrik {
 
@@ -224,10 +225,9 @@ void LumbEngine::StartSectionPass() {
   EraseWorkingFile(WorkingFile(NamesExt));
   EraseWorkingFile(WorkingFile(TempExt));
   Output.Close();
-  // The unit is written under a temporary name and takes its place only
-  // when it is complete, so a failure never costs the old unit.
-  Output.RewriteUnique(UnitFileName + ".");
-  unitTempName_ = Output.Name();
+  // The unit is gathered in memory and replaces the file only when it is
+  // complete, so a failure never costs the old unit.
+  Output.RewriteInMemory(UnitFileName);
   Input.Reset(WorkingFile(UnitTextExt));
 }
 
@@ -235,10 +235,15 @@ void LumbEngine::FinishConversion() {
   Input.Close();
   EraseWorkingFile(WorkingFile(UnitTextExt));
   Output.Close();
-  errno = 0;
-  if (std::rename(unitTempName_.c_str(), UnitFileName.c_str()) != 0)
-    RaiseIOError(errno, "replacing", UnitFileName);
-  unitTempName_.clear();
+  // As every file the programs replace: its mode, owner and symbolic link
+  // kept, a unit the user may not write refused.
+  try {
+    WriteFileAtomic(UnitFileName, Output.Written());
+  } catch (const FileWriteError& e) {
+    Output.ForgetWritten();
+    RaiseIOError(e.Code(), "replacing", UnitFileName);
+  }
+  Output.ForgetWritten();
 }
 
 }  // namespace lumbrik

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -65,12 +66,34 @@ bool BoundsUsable(const WindowBounds& b, int screenWidth, int screenHeight) {
   return b.Width > 0 && b.Height > 0 && b.Left < screenWidth && b.Top < screenHeight && right > 0 && bottom > 0;
 }
 
-std::string SettingsFileFor(const std::string& programFile, const std::string& configFolder) {
+WindowBounds FitBounds(const WindowBounds& b, const ScreenArea& screen) {
+  WindowBounds f = b;
+  f.Width = std::min(b.Width, screen.Width);
+  f.Height = std::min(b.Height, screen.Height);
+  // 64-bit sums: stored values can be anything.
+  const long long right = static_cast<long long>(screen.Left) + screen.Width - f.Width;
+  const long long bottom = static_cast<long long>(screen.Top) + screen.Height - f.Height;
+  f.Left = static_cast<int>(std::clamp<long long>(b.Left, screen.Left, right));
+  f.Top = static_cast<int>(std::clamp<long long>(b.Top, screen.Top, bottom));
+  return f;
+}
+
+SettingsFiles ChooseSettingsFiles(const std::string& programIni, const std::string& userIni,
+                                  bool programFolderWritable) {
+  std::error_code ec;
+  if (fs::exists(userIni, ec)) return {userIni, userIni};
+  const bool programFile = fs::exists(programIni, ec);
+  const bool programWritable =
+      programFile ? access(programIni.c_str(), W_OK) == 0 && programFolderWritable : programFolderWritable;
+  return {programFile ? programIni : std::string(), programWritable ? programIni : userIni};
+}
+
+SettingsFiles SettingsFilesFor(const std::string& programFile, const std::string& configFolder) {
   const fs::path program(programFile);
   const std::string name = program.stem().string() + ".ini";
   const fs::path folder = program.parent_path().empty() ? fs::path(".") : program.parent_path();
-  if (access(folder.c_str(), W_OK) == 0) return (program.parent_path() / name).string();
-  return (fs::path(configFolder) / name).string();
+  return ChooseSettingsFiles((program.parent_path() / name).string(), (fs::path(configFolder) / name).string(),
+                             access(folder.c_str(), W_OK) == 0);
 }
 
 std::string UserConfigFolder() {
@@ -93,8 +116,8 @@ Settings LoadSettings(const std::string& iniFile, const std::string& programFold
   return s;
 }
 
-void SaveSettings(const std::string& iniFile, const Settings& s, bool writeBounds) {
-  IniFile ini(iniFile);
+void SaveSettings(const std::string& iniFile, const Settings& s, bool writeBounds, const std::string& readFrom) {
+  IniFile ini(iniFile, readFrom);
   const std::string sec = SettingsSection;
   if (writeBounds) {
     ini.WriteInteger(sec, "Bounds.Left", s.Bounds.Left);
@@ -114,10 +137,11 @@ void SaveSettings(const std::string& iniFile, const Settings& s, bool writeBound
 // ---------------------------------------------------------------------------
 // IniFile
 
-IniFile::IniFile(std::string name) : name_(std::move(name)) {
+IniFile::IniFile(std::string name, const std::string& readFrom) : name_(std::move(name)) {
   std::error_code ec;
-  if (!fs::exists(name_, ec)) return;
-  lines_ = SplitLines(ReadPaneFile(name_));
+  const std::string& source = fs::exists(name_, ec) || readFrom.empty() ? name_ : readFrom;
+  if (!fs::exists(source, ec)) return;
+  lines_ = SplitLines(ReadPaneFile(source));
 }
 
 int IniFile::FindSection(const std::string& section) const {

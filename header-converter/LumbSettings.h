@@ -33,10 +33,35 @@ struct Settings {
 // right and bottom edges and of the origin.
 bool BoundsUsable(const WindowBounds& b, int screenWidth, int screenHeight);
 
-// Where the settings live: programFile with its extension replaced by
-// ".ini", when the program's folder is writable; otherwise the file of that
-// name in configFolder, so that settings are never silently lost.
-std::string SettingsFileFor(const std::string& programFile, const std::string& configFolder);
+// The free area of a screen (without its panels), in desktop coordinates.
+struct ScreenArea {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+// Usable bounds fitted to the screen's free area: a window larger than the
+// area shrinks to it, and one that reaches out of it moves in, so that its
+// title bar and menu can always be reached.
+WindowBounds FitBounds(const WindowBounds& b, const ScreenArea& screen);
+
+// The settings file read at start-up (empty: none, the defaults) and the
+// one written at close.
+struct SettingsFiles {
+  std::string Read;
+  std::string Write;
+};
+
+// The user's file when it exists, else the program's when it exists; the
+// file written is the one read when that may be written, the program's
+// when there is neither file and its folder may be written, else the user's.
+SettingsFiles ChooseSettingsFiles(const std::string& programIni, const std::string& userIni,
+                                  bool programFolderWritable);
+
+// The files for the program: programFile with its extension replaced by
+// ".ini" beside it, and the file of that name in configFolder.
+SettingsFiles SettingsFilesFor(const std::string& programFile, const std::string& configFolder);
 
 // The user's configuration folder: $XDG_CONFIG_HOME, else $HOME/.config.
 std::string UserConfigFolder();
@@ -46,18 +71,20 @@ std::string UserConfigFolder();
 Settings LoadSettings(const std::string& iniFile, const std::string& programFolder);
 
 // Writes the settings into the file, keeping every other section and key it
-// holds. The bounds are written only when given (the window is in its normal
+// holds (or, when it does not exist yet, that readFrom holds). The bounds are written only when given (the window is in its normal
 // state); otherwise the stored ones stay. The file is replaced through a
 // temporary file in its folder; a failure throws std::runtime_error naming
 // the file and leaves the old file as it was.
-void SaveSettings(const std::string& iniFile, const Settings& s, bool writeBounds);
+void SaveSettings(const std::string& iniFile, const Settings& s, bool writeBounds,
+                  const std::string& readFrom = std::string());
 
 // A small INI file: sections of "key=value" lines. Section and key names
 // match without regard to ASCII case; lines that are neither are kept.
 class IniFile {
  public:
-  // Reads the file; a missing file gives an empty one.
-  explicit IniFile(std::string name);
+  // Reads the file (or, when it does not exist, readFrom); a missing file
+  // gives an empty one.
+  explicit IniFile(std::string name, const std::string& readFrom = std::string());
 
   std::optional<std::string> Read(const std::string& section, const std::string& key) const;
   int ReadInteger(const std::string& section, const std::string& key, int def) const;

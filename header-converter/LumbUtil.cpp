@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +38,7 @@ void RaiseIOError(int err, std::string_view what, const std::string& file) {
 
 void TextFile::Open(const std::string& name, const char* mode, bool reading, std::string_view what) {
   Close();
+  ForgetWritten();
   errno = 0;
   std::FILE* f = std::fopen(name.c_str(), mode);
   if (!f) RaiseIOError(errno, what, name);
@@ -74,29 +74,25 @@ bool TextFile::TryReset(const std::string& name) {
 
 void TextFile::Rewrite(const std::string& name) { Open(name, "wb", false, "creating"); }
 
-void TextFile::RewriteUnique(const std::string& prefix) {
+void TextFile::RewriteInMemory(const std::string& name) {
   Close();
-  // O_EXCL makes the name ours alone; the mode is that of any new file.
-  static unsigned counter = 0;
-  std::string name;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    name = prefix + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    errno = 0;
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) RaiseIOError(errno, "creating", name);
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    const int err = errno;
-    ::close(fd);
-    std::remove(name.c_str());
-    RaiseIOError(err, "creating", name);
-  }
+  ForgetWritten();
+  errno = 0;
+  std::FILE* f = open_memstream(&memory_, &memorySize_);
+  if (!f) RaiseIOError(errno, "creating", name);
   f_ = f;
   name_ = name;
   reading_ = false;
+}
+
+std::string_view TextFile::Written() const {
+  return memory_ && !f_ ? std::string_view(memory_, memorySize_) : std::string_view();
+}
+
+void TextFile::ForgetWritten() noexcept {
+  std::free(memory_);
+  memory_ = nullptr;
+  memorySize_ = 0;
 }
 
 void TextFile::RequireOpen(bool reading) {
@@ -131,7 +127,7 @@ void TextFile::ReadLn(ShortStr& line) {
       const int next = std::getc(f_);
       if (next == '\n') break;
       if (next != EOF) std::ungetc(next, f_);
-      continue;  // a lone CR is dropped; the line goes on
+      break;  // a lone CR ends the line too, as in files from old Macs
     }
     if (text.size() < static_cast<std::size_t>(ShortStr::MaxLength)) text.push_back(static_cast<char>(c));
   }

@@ -166,8 +166,8 @@ private:
 // ("writing", "creating", ...) to `file`.
 [[noreturn]] void RaiseIOError(int err, std::string_view what, const std::string& file);
 
-// A text file read or written line by line. A line read ends at LF or CR LF;
-// a CR that no LF follows is dropped and the line goes on; a line longer than
+// A text file read or written line by line. A line read ends at LF, CR LF
+// or a CR that no LF follows; a line longer than
 // 255 characters keeps its first 255 and the rest of it is skipped; a Ctrl-Z
 // ends the input. Every line written ends with CR LF. Every operation is
 // checked at once and raises LumbIOError on failure. Opening a file that is
@@ -175,7 +175,10 @@ private:
 class TextFile {
 public:
   TextFile() = default;
-  ~TextFile() { CloseQuietly(); }
+  ~TextFile() {
+    CloseQuietly();
+    ForgetWritten();
+  }
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -190,9 +193,11 @@ public:
   bool TryReset(const std::string& name);
   // Creates the file, or empties an existing one, for writing.
   void Rewrite(const std::string& name);
-  // Creates a new file for writing whose name is prefix followed by a
-  // number no other file has; Name() gives the name chosen.
-  void RewriteUnique(const std::string& prefix);
+  // Writes into memory; name is what error messages call it. After Close,
+  // Written() gives the text until the next open or ForgetWritten.
+  void RewriteInMemory(const std::string& name);
+  std::string_view Written() const;
+  void ForgetWritten() noexcept;
 
   // True when no character is left before the end of the file or a Ctrl-Z.
   bool Eof();
@@ -216,6 +221,8 @@ private:
   void RequireOpen(bool reading);
 
   std::FILE* f_ = nullptr;
+  char* memory_ = nullptr;  // what RewriteInMemory's stream wrote
+  std::size_t memorySize_ = 0;
   std::string name_;
   bool reading_ = false;
 };

@@ -12,17 +12,18 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTimer>
+#include <Qsci/qsciprinter.h>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolBar>
 
 #include <exception>
+#include <stdexcept>
 
 #include "HelpViewer.h"
 #include "frmAbout.h"
@@ -38,21 +39,11 @@ constexpr int DesignedHeight = 569;
 std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 QString FromBytes(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
-// Pane text from file bytes: UTF-8 when they are, else one character a byte,
-// so that saving gives the same bytes back.
-QString PaneText(const std::string& bytes, bool* latin1) {
-  const std::vector<std::string> lines = lumbrik::SplitLines(bytes);
-  std::string joined;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) joined += '\n';
-    joined += lines[i];
-  }
-  const QByteArray raw = QByteArray::fromStdString(joined);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8.decode(raw);
-  *latin1 = utf8.hasError();
-  return *latin1 ? QString::fromLatin1(raw) : text;
-}
+// Nothing but a wait cursor while it lives.
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 }  // namespace
 
@@ -90,9 +81,27 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
   ShowMessage = [this](const QString& message) {
     QMessageBox::information(this, QApplication::applicationName(), message);
   };
+  AskSaveChanges = [this](const QString& text) {
+    return QMessageBox::question(this, QApplication::applicationName(), text,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  };
+  ChoosePrinter = [this](QPrinter* printer) {
+    QPrintDialog dialog(printer, this);
+    return dialog.exec() == QDialog::Accepted;
+  };
+  ChoosePageSetup = [this](QPrinter* printer) {
+    QPageSetupDialog dialog(printer, this);
+    return dialog.exec() == QDialog::Accepted;
+  };
   engine_.AskOverwrite = [this](std::string_view text, std::string_view caption) {
-    return AskOverwrite(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    // The question wants the ordinary cursor.
+    const bool busy = busy_;
+    SetBusy(false);
+    const lumbrik::OverwriteAnswer answer =
+        AskOverwrite(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                     QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    SetBusy(busy);
+    return answer;
   };
 
   createActions();
@@ -111,11 +120,15 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
   // FormCreate: the help file beside the program, hints to the status line
   // (Qt's status tips), the settings.
   HelpFile = QCoreApplication::applicationDirPath() + "/GUILumbrik.html";
-  SettingsFile = settingsFile;
-  if (SettingsFile.isEmpty())
-    SettingsFile = FromBytes(lumbrik::SettingsFileFor(Bytes(QCoreApplication::applicationFilePath()),
-                                                      lumbrik::UserConfigFolder()));
+  SettingsFile = SettingsReadFile = settingsFile;
+  if (SettingsFile.isEmpty()) {
+    const lumbrik::SettingsFiles files =
+        lumbrik::SettingsFilesFor(Bytes(QCoreApplication::applicationFilePath()), lumbrik::UserConfigFolder());
+    SettingsReadFile = FromBytes(files.Read);
+    SettingsFile = FromBytes(files.Write);
+  }
   readSettings();
+  UpdateSaveActions();
 }
 
 TMainForm::~TMainForm() = default;
@@ -249,10 +262,9 @@ void TMainForm::createPanes() {
   QFont courier("Courier New");
   courier.setStyleHint(QFont::TypeWriter);
   auto memo = [&courier](const char* name) {
-    auto* m = new QPlainTextEdit;
+    auto* m = new TLumbMemo;
     m->setObjectName(name);
     m->setFont(courier);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return m;
@@ -274,10 +286,9 @@ void TMainForm::createPanes() {
   PageControl2->setObjectName("PageControl2");
   PageControl2->addTab(MemoPas, "Pascal conversion");
 
-  Memo1 = new QPlainTextEdit;
+  Memo1 = new TLumbMemo;
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
 
   Splitter3 = new QSplitter(Qt::Horizontal);
   Splitter3->setObjectName("Splitter3");
@@ -301,12 +312,6 @@ void TMainForm::createPanes() {
   StatusLine = new QStatusBar;
   StatusLine->setObjectName("StatusLine");
   setStatusBar(StatusLine);
-
-  lastMemo_ = MemoC;
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    for (QPlainTextEdit* m : {MemoC, MemoPas, Memo1})
-      if (now == m) lastMemo_ = m;
-  });
 }
 
 // ---------------------------------------------------------------------------
@@ -315,7 +320,7 @@ void TMainForm::createPanes() {
 void TMainForm::readSettings() {
   lumbrik::Settings s;
   try {
-    s = lumbrik::LoadSettings(Bytes(SettingsFile), Bytes(QCoreApplication::applicationDirPath() + "/"));
+    s = lumbrik::LoadSettings(Bytes(SettingsReadFile), Bytes(QCoreApplication::applicationDirPath() + "/"));
   } catch (const std::exception& e) {
     s.OpenDialogPath = Bytes(QCoreApplication::applicationDirPath() + "/");
     ShowError(QString::fromStdString(e.what()));
@@ -331,11 +336,41 @@ void TMainForm::readSettings() {
   overwrite_ = s.Overwrite;
   mnuOverwrite->setChecked(overwrite_);
 
-  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
-  if (lumbrik::BoundsUsable(s.Bounds, screen.width(), screen.height())) {
-    move(s.Bounds.Left, s.Bounds.Top);
-    resize(s.Bounds.Width, s.Bounds.Height);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSize size = screen->size();
+  if (lumbrik::BoundsUsable(s.Bounds, size.width(), size.height())) {
+    // Stored bounds never make a window larger than the screen or put its
+    // title bar and menu out of reach.
+    const QRect free = screen->availableGeometry();
+    const lumbrik::WindowBounds b =
+        lumbrik::FitBounds(s.Bounds, {free.x(), free.y(), free.width(), free.height()});
+    move(b.Left, b.Top);
+    resize(b.Width, b.Height);
+    fitted_ = true;
   }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The frame's size is known once the window manager has framed the
+  // window; then the whole frame must fit too.
+  if (fitted_) {
+    fitted_ = false;
+    QTimer::singleShot(200, this, &TMainForm::fitToScreen);
+  }
+}
+
+void TMainForm::fitToScreen() {
+  QScreen* screen = this->screen();
+  if (!screen || windowState() != Qt::WindowNoState) return;
+  const QRect free = screen->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QSize extra = frame.size() - size();  // title bar and borders
+  const lumbrik::WindowBounds b = lumbrik::FitBounds({frame.x(), frame.y(), frame.width(), frame.height()},
+                                                     {free.x(), free.y(), free.width(), free.height()});
+  if (b.Width != frame.width() || b.Height != frame.height()) resize(b.Width - extra.width(), b.Height - extra.height());
+  if (b.Left != frame.x() || b.Top != frame.y()) move(b.Left, b.Top);
 }
 
 void TMainForm::writeSettings() {
@@ -344,11 +379,17 @@ void TMainForm::writeSettings() {
   s.OpenDialogPath = Bytes(OpenDialogPath);
   s.Implicit = mnuImplicit->isChecked();
   s.Overwrite = mnuOverwrite->isChecked();
-  const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-  lumbrik::SaveSettings(Bytes(SettingsFile), s, normal);
+  // Only the bounds of a window the user has seen in its normal state.
+  const bool normal =
+      isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  lumbrik::SaveSettings(Bytes(SettingsFile), s, normal, Bytes(SettingsReadFile));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!MaybeSavePascal()) {
+    event->ignore();
+    return;
+  }
   RunCommand([this] { writeSettings(); });
   CloseHelp();
   event->accept();
@@ -371,30 +412,54 @@ void TMainForm::mnuImplicitClick() { mnuImplicit->setChecked(true); }
 
 void TMainForm::mnuExplicitClick() { mnuExplicit->setChecked(true); }
 
+void TMainForm::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
 void TMainForm::FileOpen() {
+  if (!MaybeSavePascal()) return;
   RunCommand([this] {
     loadingList_ = true;
     struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{loadingList_};
+      TMainForm* form;
+      ~Done() {
+        form->loadingList_ = false;
+        form->SetBusy(false);
+      }
+    } done{this};
+    shownRow_ = -1;
     lumbrik::FileOpen(*this, engine_, ExplicitStyle());
-    // The panes show the first file: so does the list, and Save has it.
-    if (ListView1->count() > 0) ListView1->setCurrentRow(0);
+    // The panes show the first file: so does the list.
+    if (ListView1->count() > 0) shownRow_ = 0;
   });
+  SelectShownItem();
+  UpdateSaveActions();
 }
 
 QString TMainForm::ItemFile(const QListWidgetItem* item) { return item->data(Qt::UserRole).toString(); }
 
-void TMainForm::ClearList() { ListView1->clear(); }
+void TMainForm::ClearList() {
+  loadingList_ = true;
+  ListView1->clear();
+}
 
 std::vector<std::string> TMainForm::ChooseFiles() {
   std::vector<std::string> files;
   for (const QString& f : ChooseHeaders(OpenDialogPath)) files.push_back(Bytes(f));
+  if (!files.empty()) {
+    SetBusy(true);
+    // The window is painted again without the dialog before the work starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   return files;
 }
 
-void TMainForm::AddMessage(const std::string& line) { Memo1->appendPlainText(FromBytes(line)); }
+void TMainForm::AddMessage(const std::string& line) { Memo1->AddLine(FromBytes(line)); }
 
 void TMainForm::AddItem(const std::string& caption, const std::string& file) {
   auto* item = new QListWidgetItem(FromBytes(caption), ListView1);
@@ -403,34 +468,93 @@ void TMainForm::AddItem(const std::string& caption, const std::string& file) {
 }
 
 void TMainForm::LoadPanes(const std::string& header, const std::string& unit) {
-  // Both files are read before either pane changes.
-  const std::string c = lumbrik::ReadPaneFile(header);
-  const std::string pas = lumbrik::ReadPaneFile(unit);
-  bool cLatin1 = false;
-  MemoC->setPlainText(PaneText(c, &cLatin1));
-  MemoPas->setPlainText(PaneText(pas, &pasIsLatin1_));
+  // Both files are read before either pane changes, so the panes always
+  // show one header and its unit.
+  const LumbPaneText c = PaneTextOf(lumbrik::ReadPaneFile(header), header);
+  const LumbPaneText pas = PaneTextOf(lumbrik::ReadPaneFile(unit), unit);
+  MemoC->Load(c, header);
+  MemoPas->Load(pas, unit);
+}
+
+void TMainForm::SelectShownItem() {
+  loadingList_ = true;
+  if (shownRow_ >= 0 && shownRow_ < ListView1->count())
+    ListView1->setCurrentRow(shownRow_);
+  else
+    ListView1->clearSelection();
+  loadingList_ = false;
 }
 
 void TMainForm::ListView1SelectItem() {
   if (loadingList_) return;
   const QList<QListWidgetItem*> selected = ListView1->selectedItems();
   if (selected.isEmpty()) return;
+  const int row = ListView1->row(selected.front());
+  if (row == shownRow_) return;
+  // The selection follows the panes: it goes back when the user keeps the
+  // edits or the files cannot be loaded.
+  if (!MaybeSavePascal()) {
+    SelectShownItem();
+    return;
+  }
   const std::string file = Bytes(ItemFile(selected.front()));
-  RunCommand([this, &file] { LoadPanes(file, lumbrik::UnitFileFor(file)); });
+  RunCommand([this, &file, row] {
+    WaitCursor wait;
+    LoadPanes(file, lumbrik::UnitFileFor(file));
+    shownRow_ = row;
+  });
+  SelectShownItem();
+  UpdateSaveActions();
 }
 
-void TMainForm::SavePascalPane(const QString& file) {
-  const QString text = MemoPas->toPlainText();
-  const QByteArray bytes = pasIsLatin1_ ? text.toLatin1() : text.toUtf8();
-  lumbrik::WriteFileReplacing(Bytes(file), lumbrik::JoinCrLf(lumbrik::SplitLines(bytes.toStdString())));
+void TMainForm::SavePascalPane(const std::string& file) {
+  lumbrik::WriteFileReplacing(file, MemoPas->FileBytes());
+}
+
+bool TMainForm::MaybeSavePascal() {
+  if (!MemoPas->isModified()) return true;
+  const std::string& file = MemoPas->FileName();
+  const QString name = file.empty() ? tr("the Pascal conversion") : FromBytes(lumbrik::BareName(file));
+  switch (AskSaveChanges(tr("Save changes to %1?").arg(name))) {
+    case QMessageBox::Yes:
+      break;
+    case QMessageBox::No:
+      return true;
+    default:
+      return false;
+  }
+  std::string target = file;
+  if (target.empty()) {
+    QString chosen = ChooseSaveName();
+    if (chosen.isEmpty()) return false;
+    if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".pas";
+    target = Bytes(chosen);
+  }
+  try {
+    SavePascalPane(target);
+  } catch (const std::exception& e) {
+    ShowError(QString::fromLocal8Bit(e.what()));
+    return false;
+  }
+  MemoPas->MarkSaved();
+  return true;
+}
+
+void TMainForm::UpdateSaveActions() {
+  const bool hasFile = !MemoPas->FileName().empty();
+  actSave->setEnabled(hasFile);
+  btnSave->setEnabled(hasFile && pasFocused_);
+  btnSaveAs->setEnabled(pasFocused_);
 }
 
 void TMainForm::FileSave() {
   if (!pasFocused_) return;
-  const QList<QListWidgetItem*> selected = ListView1->selectedItems();
-  if (selected.isEmpty()) return;
-  RunCommand([this, &selected] {
-    SavePascalPane(FromBytes(lumbrik::UnitFileFor(Bytes(ItemFile(selected.front())))));
+  // The file the pane's text was loaded from, whatever the list shows.
+  const std::string file = MemoPas->FileName();
+  if (file.empty()) return;  // Save is disabled then
+  RunCommand([this, &file] {
+    SavePascalPane(file);
+    MemoPas->MarkSaved();
   });
 }
 
@@ -439,50 +563,86 @@ void TMainForm::FileSaveAs() {
   QString name = ChooseSaveName();
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += ".pas";
-  RunCommand([this, &name] { SavePascalPane(name); });
+  RunCommand([this, &name] {
+    SavePascalPane(Bytes(name));
+    // Saved under its own name, the text is saved.
+    if (Bytes(name) == MemoPas->FileName()) MemoPas->MarkSaved();
+  });
+}
+
+QsciPrinter* TMainForm::Printer() {
+  if (!printer_) printer_ = std::make_unique<QsciPrinter>();
+  return printer_.get();
 }
 
 void TMainForm::FilePrint() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  dialog.exec();
+  TLumbMemo* memo = FocusedMemo();
+  if (!memo) {
+    ShowMessage(tr("Click into the pane to print first."));
+    return;
+  }
+  RunCommand([this, memo] {
+    QsciPrinter* printer = Printer();
+    printer->setDocName(windowTitle());
+    if (!ChoosePrinter(printer)) return;
+    WaitCursor wait;
+    if (!printer->printRange(memo))
+      throw std::runtime_error(printer->outputFileName().isEmpty()
+                                   ? "The text could not be printed on " + Bytes(printer->printerName()) + "."
+                                   : "The text could not be printed into " + Bytes(printer->outputFileName()) + ".");
+  });
 }
 
 void TMainForm::FilePrintSetup() {
-  QPrinter printer;
-  QPageSetupDialog dialog(&printer, this);
-  dialog.exec();
+  ChoosePageSetup(Printer());
 }
 
 void TMainForm::FileExit() { close(); }
 
-QPlainTextEdit* TMainForm::FocusedMemo() const { return lastMemo_; }
+TLumbMemo* TMainForm::FocusedMemo() const {
+  // The window's focus child stays while a menu is open.
+  QWidget* focus = focusWidget();
+  for (TLumbMemo* m : {MemoC, MemoPas, Memo1})
+    if (focus && (focus == m || m->isAncestorOf(focus))) return m;
+  return nullptr;
+}
 
-void TMainForm::EditUndo() { FocusedMemo()->undo(); }
-void TMainForm::EditCut() { FocusedMemo()->cut(); }
-void TMainForm::EditCopy() { FocusedMemo()->copy(); }
-void TMainForm::EditPaste() { FocusedMemo()->paste(); }
-void TMainForm::EditSelectAll() { FocusedMemo()->selectAll(); }
+void TMainForm::EditUndo() {
+  if (TLumbMemo* m = FocusedMemo()) m->undo();
+}
+void TMainForm::EditCut() {
+  if (TLumbMemo* m = FocusedMemo()) m->cut();
+}
+void TMainForm::EditCopy() {
+  if (TLumbMemo* m = FocusedMemo()) m->copy();
+}
+void TMainForm::EditPaste() {
+  if (TLumbMemo* m = FocusedMemo()) m->paste();
+}
+void TMainForm::EditSelectAll() {
+  if (TLumbMemo* m = FocusedMemo()) m->selectAll();
+}
 
 void TMainForm::SearchFind() {
-  FindDialog->Start(FocusedMemo(), FocusedMemo()->textCursor().selectedText(), false);
+  if (TLumbMemo* m = FocusedMemo()) FindDialog->Start(m, m->selectedText(), false);
 }
 
 void TMainForm::SearchFindFirst() {
-  FindDialog->Start(FocusedMemo(), FocusedMemo()->textCursor().selectedText(), true);
+  if (TLumbMemo* m = FocusedMemo()) FindDialog->Start(m, m->selectedText(), true);
 }
 
 void TMainForm::SearchFindNext() {
+  TLumbMemo* m = FocusedMemo();
+  if (!m) return;
   if (lastSearch_.Text.isEmpty()) {
     SearchFind();
     return;
   }
-  if (!FindInPane(FocusedMemo(), lastSearch_))
-    ShowMessage(tr("Search string '%1' not found").arg(lastSearch_.Text));
+  if (!FindInPane(m, lastSearch_)) ShowMessage(tr("Search string '%1' not found").arg(lastSearch_.Text));
 }
 
 void TMainForm::SearchReplace() {
-  ReplaceDialog->Start(FocusedMemo(), FocusedMemo()->textCursor().selectedText(), false);
+  if (TLumbMemo* m = FocusedMemo()) ReplaceDialog->Start(m, m->selectedText(), false);
 }
 
 void TMainForm::HelpContents() { ShowHelp(this, HelpFile, QString()); }
@@ -511,12 +671,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::MemoPasEnter() {
   pasFocused_ = true;
-  btnSave->setEnabled(true);
-  btnSaveAs->setEnabled(true);
+  UpdateSaveActions();
 }
 
 void TMainForm::MemoPasExit() {
   pasFocused_ = false;
-  btnSave->setEnabled(false);
-  btnSaveAs->setEnabled(false);
+  UpdateSaveActions();
 }

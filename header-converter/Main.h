@@ -5,13 +5,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "LumbMemo.h"
 #include "LumbOpen.h"
 #include "LumbPars.h"
 #include "LumbSettings.h"
@@ -22,7 +25,8 @@ class QActionGroup;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
-class QPlainTextEdit;
+class QPrinter;
+class QsciPrinter;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
@@ -33,7 +37,8 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
 
  public:
   // settingsFile: where the settings are kept; empty for the program's own
-  // (its name with ".ini", beside it or in the user's configuration folder).
+  // (its name with ".ini" in the user's configuration folder or beside the
+  // program).
   explicit TMainForm(const QString& settingsFile = QString(), QWidget* parent = nullptr);
   ~TMainForm() override;
 
@@ -42,10 +47,17 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   std::function<QString()> ChooseSaveName;                               // empty: cancelled
   std::function<lumbrik::OverwriteAnswer(const QString& text, const QString& caption)> AskOverwrite;
   std::function<void(const QString& message)> ShowError;    // an exception that left a command
-  std::function<void(const QString& message)> ShowMessage;  // search text not found
+  std::function<void(const QString& message)> ShowMessage;  // search text not found, nothing to print
+  // "Save changes to NAME?": Yes, No or Cancel.
+  std::function<QMessageBox::StandardButton(const QString& text)> AskSaveChanges;
+  // The print and page set-up dialogs over the window's printer; false when
+  // cancelled.
+  std::function<bool(QPrinter* printer)> ChoosePrinter;
+  std::function<bool(QPrinter* printer)> ChoosePageSetup;
 
-  QString HelpFile;      // opened at its contents by Help
-  QString SettingsFile;  // read while the window is made, written when it closes
+  QString HelpFile;          // opened at its contents by Help
+  QString SettingsReadFile;  // read while the window is made (empty: none)
+  QString SettingsFile;      // written when it closes
   QString OpenDialogPath;  // the open dialog's start folder
 
   // The import style Open passes to the engine.
@@ -60,10 +72,10 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   QSplitter* Splitter3;  // C header tab | Pascal tab
   QSplitter* Splitter2;  // above the message pane
   QTabWidget* PageControl1;
-  QPlainTextEdit* MemoC;
+  TLumbMemo* MemoC;
   QTabWidget* PageControl2;
-  QPlainTextEdit* MemoPas;
-  QPlainTextEdit* Memo1;
+  TLumbMemo* MemoPas;
+  TLumbMemo* Memo1;
   QStatusBar* StatusLine;
 
   QMenu* mnuFile;
@@ -90,7 +102,8 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   QAction* actHelp;
   QAction* actAbout;
   // The tool buttons of Save and Save As: enabled only while the Pascal
-  // pane has the focus (the menu items stay enabled).
+  // pane has the focus. Save (menu item and button) needs a file in the
+  // Pascal pane.
   QAction* btnSave;
   QAction* btnSaveAs;
   QAction* mnuOverwrite;
@@ -99,6 +112,11 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
 
   TFindDialog* FindDialog;
   TFindDialog* ReplaceDialog;
+
+  // The memo that has the focus, or none.
+  TLumbMemo* FocusedMemo() const;
+  // The printer that Print Setup sets up and Print prints on.
+  QsciPrinter* Printer();
 
  public slots:
   void FileOpen();
@@ -124,6 +142,7 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormClose
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void createActions();
@@ -132,15 +151,26 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   void createPanes();
   void readSettings();   // LoadSettings
   void writeSettings();  // SaveSettings
+  // Brings the window with its frame into the screen's free area.
+  void fitToScreen();
   void ListView1SelectItem();
   void MemoPasEnter();
   void MemoPasExit();
   // Runs a command; an exception that leaves it goes to ShowError.
   void RunCommand(const std::function<void()>& command);
-  // The pane that search and edit commands work on: the last focused one.
-  QPlainTextEdit* FocusedMemo() const;
   // Saves MemoPas to file, CR LF line ends.
-  void SavePascalPane(const QString& file);
+  void SavePascalPane(const std::string& file);
+  // Asks about unsaved edits in the Pascal pane and saves them when asked
+  // to; false when the command is to stop.
+  bool MaybeSavePascal();
+  // Save and Save As, and their buttons, as the Pascal pane's focus and
+  // file allow.
+  void UpdateSaveActions();
+  // Selects the list item whose files the panes show (none: no selection).
+  void SelectShownItem();
+  // Shows a wait cursor while Open converts and loads; lifted for the
+  // overwrite question.
+  void SetBusy(bool busy);
 
   // OpenView
   void ClearList() override;
@@ -153,7 +183,9 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   bool pasFocused_ = false;
   bool loadingList_ = false;
   bool overwrite_ = true;          // the Overwrite item's check mark, as stored
-  bool pasIsLatin1_ = false;       // the Pascal pane's file was not UTF-8
-  QPlainTextEdit* lastMemo_ = nullptr;
+  int shownRow_ = -1;              // the list item whose files the panes show
+  bool busy_ = false;
+  bool fitted_ = false;            // the stored bounds were fitted to the screen
+  std::unique_ptr<QsciPrinter> printer_;
   SearchOptions lastSearch_;
 };

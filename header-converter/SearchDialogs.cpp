@@ -6,63 +6,76 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
 
-QTextDocument::FindFlags Flags(const SearchOptions& o) {
-  QTextDocument::FindFlags f;
-  if (o.MatchCase) f |= QTextDocument::FindCaseSensitively;
-  if (o.WholeWord) f |= QTextDocument::FindWholeWords;
-  if (!o.Down) f |= QTextDocument::FindBackward;
-  return f;
+long Send(QsciScintilla* pane, unsigned int message, unsigned long w = 0, long l = 0) {
+  return pane->SendScintilla(message, w, l);
+}
+
+// Searches the pane's text between start and end (backwards when end lies
+// before start); the match's byte range, or false.
+bool SearchRange(QsciScintilla* pane, const SearchOptions& o, long start, long end, long* from, long* to) {
+  const QByteArray needle = o.Text.toUtf8();
+  long flags = 0;
+  if (o.MatchCase) flags |= QsciScintillaBase::SCFIND_MATCHCASE;
+  if (o.WholeWord) flags |= QsciScintillaBase::SCFIND_WHOLEWORD;
+  Send(pane, QsciScintillaBase::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+  Send(pane, QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+  const long at = pane->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()),
+                                      needle.constData());
+  if (at < 0) return false;
+  *from = Send(pane, QsciScintillaBase::SCI_GETTARGETSTART);
+  *to = Send(pane, QsciScintillaBase::SCI_GETTARGETEND);
+  return true;
 }
 
 // Whether the pane's selection is exactly one occurrence of the text.
-bool SelectionMatches(QPlainTextEdit* pane, const SearchOptions& o) {
-  const QTextCursor c = pane->textCursor();
-  if (!c.hasSelection()) return false;
-  QTextCursor probe(pane->document());
-  probe.setPosition(c.selectionStart());
-  const QTextCursor found = pane->document()->find(o.Text, probe, Flags(SearchOptions{o.Text, o.MatchCase, o.WholeWord, true}));
-  return !found.isNull() && found.selectionStart() == c.selectionStart() && found.selectionEnd() == c.selectionEnd();
+bool SelectionMatches(QsciScintilla* pane, const SearchOptions& o) {
+  const long start = Send(pane, QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long end = Send(pane, QsciScintillaBase::SCI_GETSELECTIONEND);
+  long from = 0, to = 0;
+  return start != end && SearchRange(pane, o, start, end, &from, &to) && from == start && to == end;
 }
 
 }  // namespace
 
-bool FindInPane(QPlainTextEdit* pane, const SearchOptions& o, bool fromStart) {
+bool FindInPane(QsciScintilla* pane, const SearchOptions& o, bool fromStart) {
   if (!pane || o.Text.isEmpty()) return false;
-  QTextCursor from = pane->textCursor();
-  if (fromStart) {
-    from.movePosition(o.Down ? QTextCursor::Start : QTextCursor::End);
+  const long length = Send(pane, QsciScintillaBase::SCI_GETLENGTH);
+  long start, end;
+  if (o.Down) {
+    start = fromStart ? 0 : Send(pane, QsciScintillaBase::SCI_GETSELECTIONEND);
+    end = length;
+  } else {
+    start = fromStart ? length : Send(pane, QsciScintillaBase::SCI_GETSELECTIONSTART);
+    end = 0;
   }
-  const QTextCursor found = pane->document()->find(o.Text, from, Flags(o));
-  if (found.isNull()) return false;
-  pane->setTextCursor(found);
+  long from = 0, to = 0;
+  if (!SearchRange(pane, o, start, end, &from, &to)) return false;
+  Send(pane, QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), to);
+  Send(pane, QsciScintillaBase::SCI_SCROLLCARET);
   return true;
 }
 
-int ReplaceAllInPane(QPlainTextEdit* pane, const SearchOptions& o, const QString& with) {
+int ReplaceAllInPane(QsciScintilla* pane, const SearchOptions& o, const QString& with) {
   if (!pane || o.Text.isEmpty() || pane->isReadOnly()) return 0;
-  SearchOptions down = o;
-  down.Down = true;
-  QTextCursor edit(pane->document());
-  edit.beginEditBlock();
+  const QByteArray replacement = with.toUtf8();
+  pane->beginUndoAction();
   int count = 0;
-  QTextCursor at(pane->document());
-  for (;;) {
-    QTextCursor found = pane->document()->find(down.Text, at, Flags(down));
-    if (found.isNull()) break;
-    found.insertText(with);
-    at = found;  // just after the replacement
+  long at = 0;
+  long from = 0, to = 0;
+  while (SearchRange(pane, o, at, Send(pane, QsciScintillaBase::SCI_GETLENGTH), &from, &to)) {
+    pane->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(replacement.size()),
+                        replacement.constData());
+    at = Send(pane, QsciScintillaBase::SCI_GETTARGETEND);  // just after the replacement
     ++count;
   }
-  edit.endEditBlock();
+  pane->endUndoAction();
   return count;
 }
 
@@ -112,7 +125,7 @@ TFindDialog::TFindDialog(QWidget* parent, bool withReplace) : QDialog(parent) {
   layout->addWidget(buttons);
 }
 
-void TFindDialog::Start(QPlainTextEdit* pane, const QString& text, bool fromStart) {
+void TFindDialog::Start(QsciScintilla* pane, const QString& text, bool fromStart) {
   pane_ = pane;
   fromStart_ = fromStart;
   if (!text.isEmpty()) FindEdit->setText(text);
@@ -142,7 +155,7 @@ void TFindDialog::FindNext() {
 void TFindDialog::Replace() {
   const SearchOptions o = Options();
   if (o.Text.isEmpty() || !pane_) return;
-  if (!pane_->isReadOnly() && SelectionMatches(pane_, o)) pane_->textCursor().insertText(ReplaceEdit->text());
+  if (!pane_->isReadOnly() && SelectionMatches(pane_, o)) pane_->replaceSelectedText(ReplaceEdit->text());
   FindNext();
 }
 

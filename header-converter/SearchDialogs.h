@@ -1,11 +1,11 @@
-// Find and Replace on a plain text pane: the search itself and the two small
+// Find and Replace on a text pane: the search itself and the two small
 // modeless dialogs that drive it.
 #pragma once
 
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <Qsci/qsciscintilla.h>
 
 class QCheckBox;
 class QLineEdit;
@@ -22,10 +22,10 @@ struct SearchOptions {
 // Selects the next occurrence in the pane after (or, searching up, before)
 // its cursor, or from the start of the text when fromStart holds; false when
 // there is none (the cursor stays).
-bool FindInPane(QPlainTextEdit* pane, const SearchOptions& o, bool fromStart = false);
+bool FindInPane(QsciScintilla* pane, const SearchOptions& o, bool fromStart = false);
 
 // Replaces every occurrence in the pane in one undo step; the number replaced.
-int ReplaceAllInPane(QPlainTextEdit* pane, const SearchOptions& o, const QString& with);
+int ReplaceAllInPane(QsciScintilla* pane, const SearchOptions& o, const QString& with);
 
 // Find: "Find what", match case, whole word, up or down; Find Next searches
 // the pane the dialog was opened for.
@@ -37,9 +37,9 @@ class TFindDialog : public QDialog {
 
   // Opens (or brings forward) the dialog for pane; with fromStart the first
   // Find Next begins at the start of the text.
-  void Start(QPlainTextEdit* pane, const QString& text, bool fromStart);
+  void Start(QsciScintilla* pane, const QString& text, bool fromStart);
   SearchOptions Options() const;
-  QPlainTextEdit* Pane() const { return pane_; }
+  QsciScintilla* Pane() const { return pane_; }
 
   QLineEdit* FindEdit;
   QLineEdit* ReplaceEdit = nullptr;  // the Replace dialog only
@@ -63,6 +63,6 @@ class TFindDialog : public QDialog {
   void ReplaceAll();
 
  private:
-  QPointer<QPlainTextEdit> pane_;
+  QPointer<QsciScintilla> pane_;
   bool fromStart_ = false;
 };

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QPrinter>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -40,6 +42,8 @@ using namespace lumbrik::test;
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+long SelectionStart(QsciScintilla* pane) { return pane->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART); }
 
 // Lines of a settings file as "key=value" strings, CR LF ends checked.
 std::vector<std::string> IniLines(const std::string& file) {
@@ -71,6 +75,10 @@ class Window : public ::testing::Test {
     };
     form->ShowError = [this](const QString& m) { errors.push_back(m); };
     form->ShowMessage = [this](const QString& m) { messages.push_back(m); };
+    form->AskSaveChanges = [this](const QString& text) {
+      saveQuestions.push_back(text);
+      return saveAnswer;
+    };
     form->Engine().Clock = FixedClock;
   }
   void ShowActive() {
@@ -91,6 +99,8 @@ class Window : public ::testing::Test {
   QString saveName;
   OverwriteAnswer answer = OverwriteAnswer::Yes;
   QStringList questions, errors, messages;
+  QStringList saveQuestions;
+  QMessageBox::StandardButton saveAnswer = QMessageBox::No;
 };
 
 // ---------------------------------------------------------------------------
@@ -252,6 +262,40 @@ TEST_F(Window, UnusableBoundsAreIgnored) {
   }
 }
 
+// Bounds larger than the screen, or reaching out of it, are fitted to the
+// screen's free area; what is written back are the window's real bounds.
+TEST_F(Window, HugeOrOffScreenBoundsAreFittedToTheScreen) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const std::string& bounds : {std::string("Bounds.Left=0\nBounds.Top=0\nBounds.Width=2147483647\nBounds.Height=2147483647\n"),
+                                    std::string("Bounds.Left=20\nBounds.Top=20\nBounds.Width=5000\nBounds.Height=4000\n"),
+                                    "Bounds.Left=" + std::to_string(free.right() - 50) +
+                                        "\nBounds.Top=10\nBounds.Width=300\nBounds.Height=200\n"}) {
+    WriteBytes(dir / "GUILumbrik.ini", "[Options]\n" + bounds);
+    Make();
+    EXPECT_TRUE(free.contains(form->geometry())) << bounds;
+    form->show();
+    const QRect shown = form->geometry();
+    form->close();
+    const auto lines = IniLines(dir / "GUILumbrik.ini");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 5),
+              (std::vector<std::string>{"Bounds.Left=" + std::to_string(form->x()), "Bounds.Top=" + std::to_string(form->y()),
+                                        "Bounds.Width=" + std::to_string(shown.width()),
+                                        "Bounds.Height=" + std::to_string(shown.height())}))
+        << bounds;
+    EXPECT_LE(shown.width(), free.width());
+    form.reset();
+  }
+  // A window never shown writes no bounds.
+  WriteBytes(dir / "GUILumbrik.ini", "[Options]\nBounds.Left=5\nBounds.Top=6\nBounds.Width=7000\nBounds.Height=300\n");
+  Make();
+  form->close();
+  const auto stored = IniLines(dir / "GUILumbrik.ini");
+  ASSERT_GE(stored.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(stored.begin(), stored.begin() + 5),
+            (std::vector<std::string>{"[Options]", "Bounds.Left=5", "Bounds.Top=6", "Bounds.Width=7000", "Bounds.Height=300"}));
+}
+
 TEST_F(Window, ClosingWhileMaximisedKeepsTheLastNormalBounds) {
   WriteBytes(dir / "GUILumbrik.ini", "[Options]\nBounds.Left=20\nBounds.Top=30\nBounds.Width=400\nBounds.Height=300\n");
   Make();
@@ -295,20 +339,20 @@ TEST_F(Window, OpenConvertsThreeHeadersAndShowsTheFirst) {
   EXPECT_EQ(startFolders, QStringList{Q(dir.Path())});
   EXPECT_EQ(Items(), (QStringList{"one.h", "two.h", "three.h"}));
   EXPECT_EQ(TMainForm::ItemFile(form->ListView1->item(2)), Q(dir / "three.h"));
-  EXPECT_EQ(form->MemoC->toPlainText(), "int o(int a);");
-  EXPECT_EQ(form->MemoPas->toPlainText().toStdString() + "\r\n", [&] {
+  EXPECT_EQ(form->MemoC->text(), "int o(int a);");
+  EXPECT_EQ(form->MemoPas->text().toStdString() + "\r\n", [&] {
     std::string unit = ReadBytes(dir / "ONE.PAS");
     std::string lf;
     for (char c : unit) if (c != '\r') lf += c;
     return lf.substr(0, lf.size() - 1) + "\r\n";
   }());
-  EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form->Memo1->text().isEmpty());
   EXPECT_TRUE(questions.isEmpty());
 
   // Selecting another item shows its header and unit.
   form->ListView1->setCurrentRow(2);
-  EXPECT_EQ(form->MemoC->toPlainText(), "int t(int a);");
-  EXPECT_TRUE(form->MemoPas->toPlainText().startsWith("unit THREE;\n"));
+  EXPECT_EQ(form->MemoC->text(), "int t(int a);");
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit THREE;\n"));
 }
 
 TEST_F(Window, ResultsOneAndTwoGiveMessageLinesThatAccumulate) {
@@ -321,14 +365,14 @@ TEST_F(Window, ResultsOneAndTwoGiveMessageLinesThatAccumulate) {
   form->actOpen->trigger();
   chosen = {Q(dir / "lone.pas")};
   form->actOpen->trigger();
-  EXPECT_EQ(form->Memo1->toPlainText(),
+  EXPECT_EQ(form->Memo1->text(),
             Q("Error: output file for " + dir / "kept.h" + " already exists!\n" + "Error: could not open " +
               dir / "lone.pas" + " header file!\n" + "Error: could not open " + dir / "lone.pas" + " header file!"));
   EXPECT_EQ(questions, QStringList{"Overwrite PAS file?: Do you wish to overwrite the existing PAS file?"});
   EXPECT_EQ(Items(), QStringList{"lone.pas"});
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
   EXPECT_EQ(ReadBytes(dir / "kept.pas"), "hand-made\r\n");
-  EXPECT_EQ(form->MemoC->toPlainText(), "no header");
+  EXPECT_EQ(form->MemoC->text(), "no header");
 }
 
 TEST_F(Window, AnEngineExceptionEndsTheBatchWithOneMessageBox) {
@@ -336,15 +380,15 @@ TEST_F(Window, AnEngineExceptionEndsTheBatchWithOneMessageBox) {
   std::filesystem::create_directory(dir / "B.~PA");  // in the way of b.h's working file
   Make();
   form->show();
-  form->MemoC->setPlainText("before");
-  form->MemoPas->setPlainText("before too");
+  form->MemoC->setText("before");
+  form->MemoPas->setText("before too");
   chosen = {Q(dir / "a.h"), Q(dir / "b.h"), Q(dir / "c.h")};
   form->actOpen->trigger();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors.front().contains(Q(dir / "B.~PA"))) << errors.front().toStdString();
   EXPECT_EQ(Items(), QStringList{"a.h"});
-  EXPECT_EQ(form->MemoC->toPlainText(), "before");
-  EXPECT_EQ(form->MemoPas->toPlainText(), "before too");
+  EXPECT_EQ(form->MemoC->text(), "before");
+  EXPECT_EQ(form->MemoPas->text(), "before too");
   EXPECT_FALSE(Exists(dir / "C.PAS"));
   EXPECT_TRUE(form->isVisible());
 }
@@ -355,14 +399,14 @@ TEST_F(Window, CancellingEmptiesTheListAndLeavesThePanes) {
   chosen = {Q(dir / "a.h")};
   form->actOpen->trigger();
   ASSERT_EQ(Items(), QStringList{"a.h"});
-  form->Memo1->appendPlainText("a line");
-  const QString c = form->MemoC->toPlainText(), pas = form->MemoPas->toPlainText();
+  form->Memo1->AddLine("a line");
+  const QString c = form->MemoC->text(), pas = form->MemoPas->text();
   chosen.clear();
   form->actOpen->trigger();
   EXPECT_TRUE(Items().isEmpty());
-  EXPECT_EQ(form->MemoC->toPlainText(), c);
-  EXPECT_EQ(form->MemoPas->toPlainText(), pas);
-  EXPECT_EQ(form->Memo1->toPlainText(), "a line");
+  EXPECT_EQ(form->MemoC->text(), c);
+  EXPECT_EQ(form->MemoPas->text(), pas);
+  EXPECT_EQ(form->Memo1->text(), "a line");
   EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -376,7 +420,7 @@ TEST_F(Window, SaveOnlyWithTheFocusInThePascalPaneWritingCrLf) {
   chosen = {Q(dir / "api.h")};
   form->actOpen->trigger();
   const std::string converted = ReadBytes(dir / "API.PAS");
-  form->MemoPas->setPlainText("unit API;\nedited\n\nend.");
+  form->MemoPas->setText("unit API;\nedited\n\nend.");
 
   form->MemoC->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
@@ -398,12 +442,123 @@ TEST_F(Window, SaveOnlyWithTheFocusInThePascalPaneWritingCrLf) {
   form->actSaveAs->trigger();  // a name without extension gets ".pas"
   EXPECT_EQ(ReadBytes(dir / "other.pas"), "unit API;\r\nedited\r\n\r\nend.\r\n");
 
-  // With no item selected Save does nothing.
-  form->ListView1->clearSelection();
-  form->MemoPas->setPlainText("again");
-  form->actSave->trigger();
-  EXPECT_EQ(ReadBytes(dir / "API.PAS"), "unit API;\r\nedited\r\n\r\nend.\r\n");
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Save writes the Pascal pane to the file it was loaded from. A list item
+// whose files cannot be loaded leaves the panes, and the list goes back to
+// the item they show; a unit is never written over another file.
+TEST_F(Window, SaveWritesThePaneToItsOwnFileWhateverTheListShows) {
+  WriteBytes(dir / "aaa.h", "int a(int x);\n");
+  WriteBytes(dir / "secret.h", "int s(int x);\n");
+  Make();
+  ShowActive();
+  EXPECT_FALSE(form->actSave->isEnabled()) << "nothing to save yet";
+  chosen = {Q(dir / "aaa.h"), Q(dir / "secret.h")};
+  form->actOpen->trigger();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_TRUE(form->actSave->isEnabled());
+  std::filesystem::remove(dir / "SECRET.PAS");  // its unit cannot be loaded now
+
+  form->ListView1->setCurrentRow(1);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors.front(), Q("Cannot open file \"" + dir / "SECRET.PAS" + "\". No such file or directory"));
+  EXPECT_TRUE(form->MemoC->text().startsWith("int a"));
+  ASSERT_EQ(form->ListView1->selectedItems().size(), 1);
+  EXPECT_EQ(form->ListView1->selectedItems().front()->text(), "aaa.h");
+
+  form->MemoPas->setText("unit AAA; edited");
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  form->actSave->trigger();
+  EXPECT_EQ(ReadBytes(dir / "AAA.PAS"), "unit AAA; edited\r\n");
+  EXPECT_FALSE(Exists(dir / "SECRET.PAS"));
+
+  // With the list emptied by a cancelled Open, the pane still knows its file.
+  chosen.clear();
+  form->actOpen->trigger();
+  ASSERT_EQ(form->ListView1->count(), 0);
+  form->MemoPas->setText("unit AAA; again");
+  form->actSave->trigger();
+  EXPECT_EQ(ReadBytes(dir / "AAA.PAS"), "unit AAA; again\r\n");
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"AAA.PAS", "aaa.h", "secret.h"}));
+}
+
+// Edits in the Pascal pane are not thrown away without a question: before
+// another item is shown, before Open and before the window closes.
+TEST_F(Window, UnsavedEditsAreAskedAboutFirst) {
+  WriteBytes(dir / "a.h", "int a(int x);\n");
+  WriteBytes(dir / "b.h", "int b(int x);\n");
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "a.h"), Q(dir / "b.h")};
+  form->actOpen->trigger();
+  const std::string unitA = ReadBytes(dir / "A.PAS");
+  EXPECT_TRUE(saveQuestions.isEmpty()) << "nothing edited yet";
+
+  // Cancel keeps the pane and the item shown.
+  form->MemoPas->setText("edited A");
+  saveAnswer = QMessageBox::Cancel;
+  form->ListView1->setCurrentRow(1);
+  EXPECT_EQ(saveQuestions, QStringList{"Save changes to A.PAS?"});
+  EXPECT_EQ(form->MemoPas->text(), "edited A");
+  EXPECT_EQ(form->ListView1->currentRow(), 0);
+  EXPECT_EQ(form->ListView1->selectedItems().front()->text(), "a.h");
+
+  // No drops the edits.
+  saveAnswer = QMessageBox::No;
+  form->ListView1->setCurrentRow(1);
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit B;"));
+  EXPECT_EQ(ReadBytes(dir / "A.PAS"), unitA);
+
+  // Yes saves them to the pane's file before Open goes on.
+  form->MemoPas->setText("edited B");
+  saveAnswer = QMessageBox::Yes;
+  chosen = {Q(dir / "a.h")};
+  answer = OverwriteAnswer::No;
+  form->actOpen->trigger();
+  EXPECT_EQ(ReadBytes(dir / "B.PAS"), "edited B\r\n");
+  EXPECT_EQ(Items(), QStringList{"a.h"});
+  EXPECT_EQ(saveQuestions.size(), 3);
+
+  // Cancel stops Open before the list is touched, and closing the window.
+  form->MemoPas->setText("edited A again");
+  saveAnswer = QMessageBox::Cancel;
+  form->actOpen->trigger();
+  EXPECT_EQ(Items(), QStringList{"a.h"});
+  EXPECT_EQ(startFolders.size(), 2) << "the dialog was shown";
+  form->actExit->trigger();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(Exists(dir / "GUILumbrik.ini")) << "a cancelled close writes no settings";
+  saveAnswer = QMessageBox::Yes;
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadBytes(dir / "A.PAS"), "edited A again\r\n");
+  EXPECT_EQ(saveQuestions.size(), 6);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Open shows a wait cursor while it converts, but not over the overwrite
+// question, and none after it.
+TEST_F(Window, OpenShowsAWaitCursorWhileItWorks) {
+  WriteBytes(dir / "a.h", "int a(int x);\n");
+  WriteBytes(dir / "A.PAS", "old\r\n");
+  Make();
+  auto shape = [] { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; };
+  int atQuestion = -2, whileConverting = -2;
+  form->AskOverwrite = [&](const QString&, const QString&) {
+    atQuestion = shape();
+    return OverwriteAnswer::Yes;
+  };
+  form->Engine().Clock = [&] {
+    whileConverting = shape();
+    return FixedClock();
+  };
+  chosen = {Q(dir / "a.h")};
+  form->actOpen->trigger();
+  EXPECT_EQ(atQuestion, -1);
+  EXPECT_EQ(whileConverting, int(Qt::WaitCursor));
+  EXPECT_EQ(shape(), -1);
 }
 
 // A unit that is not UTF-8 is saved with the same bytes it was read with.
@@ -427,7 +582,7 @@ TEST_F(Window, SaveKeepsBytesThatAreNotUtf8) {
 TEST_F(Window, FindFindNextFindFirstAndReplaceWorkOnTheFocusedPane) {
   Make();
   ShowActive();
-  form->MemoPas->setPlainText("alpha beta\nbeta Beta\n");
+  form->MemoPas->setText("alpha beta\nbeta Beta\n");
   form->MemoPas->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
 
@@ -436,18 +591,18 @@ TEST_F(Window, FindFindNextFindFirstAndReplaceWorkOnTheFocusedPane) {
   EXPECT_EQ(form->FindDialog->Pane(), form->MemoPas);
   form->FindDialog->FindEdit->setText("beta");
   form->FindDialog->FindNextButton->click();
-  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 6);
+  EXPECT_EQ(SelectionStart(form->MemoPas), 6);
   form->SearchFindNext1->trigger();  // F3: the last search again
-  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 11);
+  EXPECT_EQ(SelectionStart(form->MemoPas), 11);
   form->SearchFindNext1->trigger();  // "Beta" is found without matching case
-  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 16);
+  EXPECT_EQ(SelectionStart(form->MemoPas), 16);
   form->SearchFindNext1->trigger();
   EXPECT_EQ(messages, QStringList{"Search string 'beta' not found"});
-  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 16);
+  EXPECT_EQ(SelectionStart(form->MemoPas), 16);
 
   form->SearchFindFirst1->trigger();  // from the start of the text
   form->FindDialog->FindNextButton->click();
-  EXPECT_EQ(form->MemoPas->textCursor().selectionStart(), 6);
+  EXPECT_EQ(SelectionStart(form->MemoPas), 6);
   form->FindDialog->close();
 
   form->SearchReplace1->trigger();
@@ -456,9 +611,9 @@ TEST_F(Window, FindFindNextFindFirstAndReplaceWorkOnTheFocusedPane) {
   form->ReplaceDialog->ReplaceEdit->setText("gamma");
   form->ReplaceDialog->MatchCase->setChecked(true);
   form->ReplaceDialog->ReplaceAllButton->click();
-  EXPECT_EQ(form->MemoPas->toPlainText(), "alpha gamma\ngamma Beta\n");
+  EXPECT_EQ(form->MemoPas->text(), "alpha gamma\ngamma Beta\n");
   form->EditUndo1->trigger();  // one step undoes them all
-  EXPECT_EQ(form->MemoPas->toPlainText(), "alpha beta\nbeta Beta\n");
+  EXPECT_EQ(form->MemoPas->text(), "alpha beta\nbeta Beta\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -466,6 +621,9 @@ TEST_F(Window, FindFindNextFindFirstAndReplaceWorkOnTheFocusedPane) {
 
 TEST_F(Window, PrintAndPrintSetupShowTheirDialogs) {
   Make();
+  ShowActive();
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
   for (QAction* a : {form->actPrint, form->actPrintSetup}) {
     QString shown;
     QTimer::singleShot(0, [&] {
@@ -477,6 +635,110 @@ TEST_F(Window, PrintAndPrintSetupShowTheirDialogs) {
     a->trigger();
     EXPECT_EQ(shown, a == form->actPrint ? "QPrintDialog" : "QPageSetupDialog") << a->objectName().toStdString();
   }
+}
+
+// Print prints the focused pane on the printer chosen, here into a PDF file,
+// with the page set up by Print Setup.
+TEST_F(Window, PrintPrintsTheFocusedPaneWithThePageSetUp) {
+  Make();
+  ShowActive();
+  QString many;
+  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
+  form->MemoPas->setText(many);
+  form->MemoC->setText("one line");
+  const std::string pdf = dir / "out.pdf";
+  bool chooseAnswer = true;
+  int dialogs = 0;
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    ++dialogs;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(pdf));
+    return chooseAnswer;
+  };
+  auto pages = [&] {
+    const std::string bytes = ReadBytes(pdf);
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = bytes.find("/Type /Page\n", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+
+  // No pane has the focus: nothing is printed, and the user is told why.
+  form->ListView1->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->ListView1->hasFocus(); }));
+  form->actPrint->trigger();
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_FALSE(Exists(pdf));
+
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  chooseAnswer = false;  // cancelled
+  form->actPrint->trigger();
+  EXPECT_FALSE(Exists(pdf));
+  chooseAnswer = true;
+  form->actPrint->trigger();
+  ASSERT_TRUE(Exists(pdf));
+  EXPECT_EQ(ReadBytes(pdf).rfind("%PDF", 0), 0u);
+  const std::size_t portrait = pages();
+  EXPECT_GE(portrait, 3u) << "300 lines fill several pages";
+
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  form->actPrint->trigger();
+  EXPECT_EQ(pages(), 1u);
+
+  // Landscape pages hold fewer lines: the unit takes more of them.
+  form->ChoosePageSetup = [](QPrinter* printer) {
+    printer->setPageOrientation(QPageLayout::Landscape);
+    return true;
+  };
+  form->actPrintSetup->trigger();
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  form->actPrint->trigger();
+  EXPECT_GT(pages(), portrait);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+
+  // A file that cannot be written is a failure the user sees.
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(dir / "no/such/out.pdf"));
+    return true;
+  };
+  form->actPrint->trigger();
+  EXPECT_EQ(errors.size(), 1);
+}
+
+// Edit commands work on the memo that has the focus, and on none when the
+// focus is elsewhere.
+TEST_F(Window, EditCommandsActOnTheFocusedMemoOnly) {
+  Make();
+  ShowActive();
+  form->MemoC->setText("C text");
+  form->MemoPas->setText("Pascal text");
+  QApplication::clipboard()->setText("pasted");
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  form->ListView1->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->ListView1->hasFocus(); }));
+  for (QAction* a : {form->EditPaste1, form->EditSelectAll1, form->EditCut1, form->EditUndo1, form->SearchFind1})
+    a->trigger();
+  QTest::keyClick(form->ListView1, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->MemoC->text(), "C text");
+  EXPECT_EQ(form->MemoPas->text(), "Pascal text");
+  EXPECT_FALSE(form->FindDialog->isVisible());
+  EXPECT_EQ(QApplication::clipboard()->text(), "pasted");
+
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  form->EditSelectAll1->trigger();
+  form->EditCut1->trigger();
+  EXPECT_EQ(form->MemoPas->text(), "");
+  EXPECT_EQ(QApplication::clipboard()->text(), "Pascal text");
+  form->EditPaste1->trigger();
+  form->EditPaste1->trigger();
+  EXPECT_EQ(form->MemoPas->text(), "Pascal textPascal text");
+  EXPECT_EQ(form->MemoC->text(), "C text");
 }
 
 TEST_F(Window, HelpOpensAtItsContentsAndClosesWithTheWindow) {

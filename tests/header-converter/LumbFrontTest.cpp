@@ -1,9 +1,13 @@
 // The window's logic without Qt: the settings file and the Open command's
 // batch over the real engine in a scratch folder.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
+#include <functional>
 
 #include "LumbOpen.h"
 #include "LumbSettings.h"
@@ -13,6 +17,43 @@ using namespace lumbrik;
 using namespace lumbrik::test;
 
 namespace {
+
+constexpr uid_t Nobody = 65534;
+
+// Runs fn in a forked child that is uid and gid 65534 and gives back what fn
+// returned ("child failed" when the child could not drop its rights).
+std::string AsNobody(const std::function<std::string()>& fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string result = "child failed";
+    if (setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0) {
+      try {
+        result = "ok:" + fn();
+      } catch (const std::exception& e) {
+        result = std::string("ok:") + e.what();
+      }
+    }
+    (void)!write(fds[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return result.rfind("ok:", 0) == 0 ? result.substr(3) : "child failed: " + result;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -102,12 +143,83 @@ TEST(SettingsTest, BoundsOutsideTheScreenOrWithoutSizeAreNotUsed) {
   }
 }
 
+// Stored bounds that can be used are fitted to the screen's free area: a
+// window larger than it shrinks to it, one partly outside moves in.
+TEST(SettingsTest, UsableBoundsAreFittedToTheScreen) {
+  struct Case {
+    WindowBounds stored, fitted;
+  };
+  const ScreenArea screen{0, 24, 1600, 976};  // below a 24-pixel panel
+  for (const Case& c : {Case{{101, 186, 929, 569}, {101, 186, 929, 569}},
+                        Case{{0, 0, 2147483647, 2147483647}, {0, 24, 1600, 976}},
+                        Case{{10, 10, 5000, 4000}, {0, 24, 1600, 976}},
+                        Case{{1500, 900, 400, 300}, {1200, 700, 400, 300}},   // mostly off to the right and down
+                        Case{{-350, 100, 400, 300}, {0, 100, 400, 300}},     // mostly off to the left
+                        Case{{100, 0, 400, 300}, {100, 24, 400, 300}}}) {   // title bar under the panel
+    EXPECT_EQ(FitBounds(c.stored, screen), c.fitted)
+        << c.stored.Left << "," << c.stored.Top << "," << c.stored.Width << "," << c.stored.Height;
+  }
+  // A screen elsewhere in the desktop.
+  EXPECT_EQ(FitBounds({0, 0, 800, 600}, ScreenArea{1920, 0, 1280, 1024}), (WindowBounds{1920, 0, 800, 600}));
+}
+
+// The user's file is read when it exists, else the one beside the program;
+// the settings are written where they were read when that can be written,
+// else in the user's configuration folder.
+TEST(SettingsTest, TheUsersFileComesFirst) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "prog");
+  std::filesystem::create_directories(dir / "cfg");
+  const std::string program = dir / "prog/GUILumbrik.ini", user = dir / "cfg/GUILumbrik.ini";
+  struct Case {
+    bool programFile, userFile, programFolderWritable;
+    std::string read, write;
+  };
+  for (const Case& c : {Case{false, false, true, "", program}, Case{false, false, false, "", user},
+                        Case{true, false, true, program, program}, Case{true, false, false, program, user},
+                        Case{true, true, true, user, user}, Case{false, true, true, user, user},
+                        Case{true, true, false, user, user}}) {
+    std::filesystem::remove(program);
+    std::filesystem::remove(user);
+    if (c.programFile) WriteBytes(program, "[Options]\r\n");
+    if (c.userFile) WriteBytes(user, "[Options]\r\n");
+    const SettingsFiles f = ChooseSettingsFiles(program, user, c.programFolderWritable);
+    EXPECT_EQ(f.Read, c.read) << c.programFile << c.userFile << c.programFolderWritable;
+    EXPECT_EQ(f.Write, c.write) << c.programFile << c.userFile << c.programFolderWritable;
+  }
+  // Written to the user's file for the first time, the settings keep what
+  // the program's file held beside them.
+  WriteBytes(program, "[Options]\r\nBounds.Left=5\r\nMine=x\r\n");
+  std::filesystem::remove(user);
+  SaveSettings(user, Settings{}, false, program);
+  EXPECT_EQ(LoadSettings(user, "/").Bounds.Left, 5);
+  EXPECT_NE(ReadBytes(user).find("Mine=x\r\n"), std::string::npos);
+  EXPECT_EQ(ReadBytes(program), "[Options]\r\nBounds.Left=5\r\nMine=x\r\n");
+}
+
+// The window of a program in a folder the user cannot write reads the
+// settings file beside it.
+TEST(SettingsTest, AProgramFolderTheUserCannotWriteStillGivesItsSettings) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the case as uid 65534";
+  ScratchDir dir;
+  chmod(dir.Path().c_str(), 0755);
+  std::filesystem::create_directories(dir / "prog");
+  std::filesystem::create_directories(dir / "home");
+  ASSERT_EQ(chown((dir / "home").c_str(), Nobody, Nobody), 0);
+  WriteBytes(dir / "prog/GUILumbrik.ini", "[Options]\r\nImplicit=0\r\n");
+  EXPECT_EQ(AsNobody([&] {
+              const SettingsFiles f = SettingsFilesFor(dir / "prog/GUILumbrik", dir / "home/.config");
+              return f.Read + " " + f.Write + " " + std::to_string(LoadSettings(f.Read, "/").Implicit);
+            }),
+            dir / "prog/GUILumbrik.ini " + dir / "home/.config/GUILumbrik.ini 0");
+}
+
 TEST(SettingsTest, FileLivesBesideTheProgramOrInTheConfigurationFolder) {
   ScratchDir dir;
-  EXPECT_EQ(SettingsFileFor(dir / "GUILumbrik", "/cfg"), dir / "GUILumbrik.ini");
-  EXPECT_EQ(SettingsFileFor(dir / "GUILumbrik.bin", "/cfg"), dir / "GUILumbrik.ini");
+  EXPECT_EQ(SettingsFilesFor(dir / "GUILumbrik", "/cfg").Write, dir / "GUILumbrik.ini");
+  EXPECT_EQ(SettingsFilesFor(dir / "GUILumbrik.bin", "/cfg").Write, dir / "GUILumbrik.ini");
   // A folder that cannot be written (here: one that does not exist).
-  EXPECT_EQ(SettingsFileFor(dir / "gone/GUILumbrik", "/cfg"), "/cfg/GUILumbrik.ini");
+  EXPECT_EQ(SettingsFilesFor(dir / "gone/GUILumbrik", "/cfg").Write, "/cfg/GUILumbrik.ini");
   // The configuration folder is made when the settings are saved.
   SaveSettings(dir / "cfg/sub/GUILumbrik.ini", Settings{}, true);
   EXPECT_TRUE(Exists(dir / "cfg/sub/GUILumbrik.ini"));
@@ -147,6 +259,13 @@ TEST(PaneFileTest, ReplacingKeepsTheModeAndReportsFailures) {
   ASSERT_EQ(stat((dir / "u.pas").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"u.pas"}));
+  // Saved onto a symbolic link, the link stays and its file is replaced.
+  std::filesystem::create_symlink("u.pas", dir / "link.pas");
+  WriteFileReplacing(dir / "link.pas", "linked\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pas"));
+  EXPECT_EQ(ReadBytes(dir / "u.pas"), "linked\r\n");
+  EXPECT_EQ(ModeOf(dir / "u.pas"), 0640u);
+  std::filesystem::remove(dir / "link.pas");
 
   try {
     WriteFileReplacing(dir / "no/such/u.pas", "x");
@@ -269,6 +388,73 @@ TEST(FileOpenTest, CancellingOnlyEmptiesTheList) {
   FileOpen(b.view, b.engine, false);
   EXPECT_TRUE(b.view.items.empty());
   EXPECT_EQ(b.view.log, (std::vector<std::string>{"clear", "choose"}));
+}
+
+// A header with CR line ends (old Macs) converts as the same header with
+// LF or CR LF line ends does.
+TEST(FileOpenTest, HeadersWithCrLineEndsConvertLineByLine) {
+  const std::string lines[] = {"/* first comment */", "#define CRA 1", "#define CRB 2",
+                               "int WINAPI cr_func(int a, char *b);", "// last"};
+  std::string units[3];
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  ScratchDir dir;
+  for (int i = 0; i < 3; ++i) {
+    std::string header;
+    for (const std::string& line : lines) header += line + ends[i];
+    WriteBytes(dir / "cr.h", header);
+    Batch b;
+    b.view.chosen = {dir / "cr.h"};
+    FileOpen(b.view, b.engine, false);
+    units[i] = ReadBytes(dir / "CR.PAS");
+  }
+  EXPECT_EQ(units[1], units[0]);
+  EXPECT_EQ(units[2], units[0]);
+  EXPECT_NE(units[0].find("  CRA = 1;\r\n"), std::string::npos) << units[0];
+  EXPECT_NE(units[0].find("first comment"), std::string::npos) << units[0];
+}
+
+// A unit the engine replaces keeps its mode, its owner and its symbolic
+// link; a unit the user may not write is refused and stays as it was.
+TEST(FileOpenTest, AReplacedUnitKeepsItsModeOwnerAndLink) {
+  ScratchDir dir;
+  WriteBytes(dir / "ro.h", "int f(int a);\n");
+  WriteBytes(dir / "RO.PAS", "old\r\n");
+  chmod((dir / "RO.PAS").c_str(), 0444);
+  WriteBytes(dir / "ln.h", "int g(int a);\n");
+  std::filesystem::create_directory(dir / "units");
+  WriteBytes(dir / "units/ln.pas", "old\r\n");
+  std::filesystem::create_symlink("units/ln.pas", dir / "LN.PAS");
+  Batch b;
+  b.view.chosen = {dir / "ln.h"};
+  FileOpen(b.view, b.engine, false);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "LN.PAS"));
+  EXPECT_EQ(ReadBytes(dir / "units/ln.pas").rfind("unit LN;\r\n", 0), 0u);
+  if (geteuid() != 0) GTEST_SKIP() << "the read-only unit and the owner need root (and a child run as uid 65534)";
+
+  // Root may replace the read-only unit; it stays read-only and keeps its owner.
+  chown((dir / "RO.PAS").c_str(), Nobody, Nobody);
+  b.view.chosen = {dir / "ro.h"};
+  FileOpen(b.view, b.engine, false);
+  EXPECT_EQ(ReadBytes(dir / "RO.PAS").rfind("unit RO;\r\n", 0), 0u);
+  EXPECT_EQ(ModeOf(dir / "RO.PAS"), 0444u);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "RO.PAS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, Nobody);
+
+  // The user who owns it may not write it: the conversion is refused.
+  WriteBytes(dir / "RO.PAS", "old\r\n");
+  chmod((dir / "RO.PAS").c_str(), 0444);
+  chmod(dir.Path().c_str(), 0755);
+  for (const char* name : {"", "ro.h"}) chown((dir / name).c_str(), Nobody, Nobody);
+  EXPECT_EQ(AsNobody([&] {
+              b.view.chosen = {dir / "ro.h"};
+              FileOpen(b.view, b.engine, false);
+              return std::string("converted");
+            }),
+            "File access denied while replacing " + dir / "RO.PAS");
+  EXPECT_EQ(ReadBytes(dir / "RO.PAS"), "old\r\n");
+  EXPECT_EQ(ModeOf(dir / "RO.PAS"), 0444u);
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"LN.PAS", "RO.PAS", "ln.h", "ro.h", "units"}));
 }
 
 }  // namespace

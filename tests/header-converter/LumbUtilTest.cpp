@@ -112,9 +112,10 @@ TEST(TextFileTest, ReaderLineEnds) {
       {"no final line end", "one\ntwo", {"one", "two"}},
       {"empty lines", "\n\r\n\n", {"", "", ""}},
       {"empty file", "", {}},
-      {"lone CR dropped alone", "ab\rcd\r\nef\n", {"abcd", "ef"}},
+      {"lone CR ends a line", "ab\rcd\r\nef\n", {"ab", "cd", "ef"}},
+      {"CR only", "one\rtwo\r\rfour", {"one", "two", "", "four"}},
       {"lone CR at the end", "ab\r", {"ab"}},
-      {"CR CR LF", "ab\r\r\ncd", {"ab", "cd"}},
+      {"CR CR LF", "ab\r\r\ncd", {"ab", "", "cd"}},
       {"Ctrl-Z mid-line ends the input", std::string("ab\x1A") + "cd\nef\n", {"ab"}},
       {"Ctrl-Z first", std::string("\x1A") + "ab\n", {}},
       {"Ctrl-Z after a line", std::string("ab\n\x1A") + "cd\n", {"ab"}},
@@ -152,28 +153,25 @@ TEST(TextFileTest, RewriteEmptiesAnExistingFile) {
   EXPECT_EQ(ReadBytes(dir / "x.txt"), "new\r\n");
 }
 
-TEST(TextFileTest, RewriteUniqueNeverReusesAName) {
+TEST(TextFileTest, WritingInMemoryGivesTheTextOnceClosed) {
+  TextFile f;
+  f.RewriteInMemory("/x/U.PAS");
+  EXPECT_EQ(f.Name(), "/x/U.PAS");
+  f.WriteLn("unit U;");
+  f.Write("end.");
+  EXPECT_EQ(f.Written(), "") << "not before it is closed";
+  f.Close();
+  EXPECT_EQ(f.Written(), "unit U;\r\nend.");
+  f.ForgetWritten();
+  EXPECT_EQ(f.Written(), "");
+  // Opening a file forgets what was written before.
   ScratchDir dir;
-  TextFile a, b;
-  a.Rewrite(dir / "U.PAS.1");  // a file that happens to look like a unique name
-  a.Close();
-  a.RewriteUnique(dir / "U.PAS.");
-  b.RewriteUnique(dir / "U.PAS.");
-  EXPECT_NE(a.Name(), b.Name());
-  EXPECT_EQ(a.Name().rfind(dir / "U.PAS.", 0), 0u);
-  a.WriteLn("a");
-  b.WriteLn("b");
-  a.Close();
-  b.Close();
-  EXPECT_EQ(ReadBytes(a.Name()), "a\r\n");
-  EXPECT_EQ(ReadBytes(b.Name()), "b\r\n");
-  EXPECT_EQ(ReadBytes(dir / "U.PAS.1"), "");
-  // Made like any new file: the mode follows the umask.
-  const mode_t mask = umask(022);
-  umask(mask);
-  struct stat st {};
-  ASSERT_EQ(stat(a.Name().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  f.RewriteInMemory("first");
+  f.WriteLn("x");
+  f.Close();
+  f.Rewrite(dir / "y.txt");
+  f.Close();
+  EXPECT_EQ(f.Written(), "");
 }
 
 TEST(TextFileTest, FailuresRaiseAnErrorNamingTheFile) {

@@ -1,0 +1,272 @@
+// WriteFileAtomic, the one way both programs replace a file: through a
+// temporary file beside it, or in place where the folder takes no new file
+// but the file itself may be written; modes, owners and symbolic links kept;
+// a file the user may not write refused. The permission cases run in a
+// forked child that has dropped to uid/gid 65534, since root writes anything.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "filebytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+mode_t Umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The message WriteFileAtomic throws, or "" when it returns.
+std::string Thrown(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const FileWriteError& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return std::string("not a FileWriteError: ") + e.what();
+  }
+  return "";
+}
+
+// Runs fn in a child that is uid and gid 65534 and gives back what fn
+// returned ("child failed" when the child could not drop its rights or died).
+std::string AsNobody(const std::function<std::string()>& fn) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string result = "child failed";
+    if (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0) result = "ok:" + fn();
+    (void)!::write(pipeFds[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (result.rfind("ok:", 0) != 0) return "child failed: " + result;
+  return result.substr(3);
+}
+
+class FileWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "filewrite-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    // Folders made read-only by a test must open again for the clean-up.
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
+    fs::remove_all(dir, ec);
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  // The names in a folder, sorted; shows a temporary file left behind.
+  std::vector<std::string> Names(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Whether the permission cases can run: only root can become 65534.
+  bool CanDropRights() const { return ::geteuid() == 0; }
+  // A folder that 65534 may enter, with the given mode and owner.
+  std::string Folder(const std::string& name, mode_t mode, uid_t owner) {
+    const std::string f = Path(name);
+    fs::create_directory(f);
+    EXPECT_EQ(::chown(f.c_str(), owner, owner), 0);
+    EXPECT_EQ(::chmod(f.c_str(), mode), 0);
+    return f;
+  }
+  std::string File(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner) {
+    Put(path, bytes);
+    EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+
+  std::string dir;
+};
+
+TEST_F(FileWrite, NewAndReplacedFilesGetWholeContentAndTheRightMode) {
+  const std::string f = Path("out.pas");
+  WriteFileAtomic(f, "one\r\n");
+  EXPECT_EQ(Slurp(f), "one\r\n");
+  EXPECT_EQ(Stat(f).st_mode & 07777, 0666u & ~Umask());
+
+  for (mode_t mode : {0600, 0640, 0444, 0755}) {
+    ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+    if (mode == 0444 && ::geteuid() != 0) continue;  // refused, see below
+    WriteFileAtomic(f, "mode " + std::to_string(mode));
+    EXPECT_EQ(Slurp(f), "mode " + std::to_string(mode));
+    EXPECT_EQ(Stat(f).st_mode & 07777, mode);
+  }
+  WriteFileAtomic(f, "");
+  EXPECT_EQ(Slurp(f), "");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"out.pas"});
+}
+
+TEST_F(FileWrite, SymbolicLinksStayAndTheirTargetIsReplaced) {
+  fs::create_directory(Path("real"));
+  const std::string target = Path("real/unit.pas");
+  Put(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  fs::create_symlink("real/unit.pas", Path("relative.pas"));
+  fs::create_symlink(Path("relative.pas"), Path("chain.pas"));  // a link to a link
+  fs::create_symlink("real/new.pas", Path("dangling.pas"));
+
+  WriteFileAtomic(Path("relative.pas"), "through relative");
+  EXPECT_TRUE(fs::is_symlink(Path("relative.pas")));
+  EXPECT_EQ(Slurp(target), "through relative");
+  EXPECT_EQ(Stat(target).st_mode & 07777, 0640u);
+
+  WriteFileAtomic(Path("chain.pas"), "through chain");
+  EXPECT_TRUE(fs::is_symlink(Path("chain.pas")));
+  EXPECT_TRUE(fs::is_symlink(Path("relative.pas")));
+  EXPECT_EQ(Slurp(target), "through chain");
+
+  // A link whose file does not exist yet makes that file.
+  WriteFileAtomic(Path("dangling.pas"), "made");
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.pas")));
+  EXPECT_EQ(Slurp(Path("real/new.pas")), "made");
+  EXPECT_EQ(Names(Path("real")), (std::vector<std::string>{"new.pas", "unit.pas"}));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"chain.pas", "dangling.pas", "real", "relative.pas"}));
+}
+
+TEST_F(FileWrite, FailuresNameTheFileAndLeaveNothingBehind) {
+  // A folder in the way of the file: it stays as it was.
+  fs::create_directories(Path("taken/inner"));
+  const std::string taken = Path("taken");
+  const std::string message = Thrown([&] { WriteFileAtomic(taken, "x"); });
+  EXPECT_EQ(message.rfind("File '" + taken + "' cannot be replaced: ", 0), 0u) << message;
+  EXPECT_TRUE(fs::is_directory(Path("taken/inner")));
+  // No folder for the file at all.
+  const std::string nowhere = Path("no/such.pas");
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(nowhere, "x"); }), "File '" + nowhere + "' cannot be created: No such file or directory");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"taken"});
+
+  // The error number travels with the message.
+  try {
+    WriteFileAtomic(nowhere, "x");
+  } catch (const FileWriteError& e) {
+    EXPECT_EQ(e.Code(), ENOENT);
+    EXPECT_EQ(e.Reason(), "No such file or directory");
+  }
+}
+
+TEST_F(FileWrite, TheOwnerIsKept) {
+  if (!CanDropRights()) GTEST_SKIP() << "giving a file to another owner needs root; run as root to test it";
+  const std::string f = File(Path("theirs.pas"), "old", 0664, Nobody);
+  WriteFileAtomic(f, "new");
+  EXPECT_EQ(Slurp(f), "new");
+  EXPECT_EQ(Stat(f).st_uid, Nobody);
+  EXPECT_EQ(Stat(f).st_gid, Nobody);
+  EXPECT_EQ(Stat(f).st_mode & 07777, 0664u);
+}
+
+// What an unprivileged user meets.
+TEST_F(FileWrite, AFileTheUserMayNotWriteIsRefused) {
+  if (!CanDropRights()) GTEST_SKIP() << "needs root to run the case as uid 65534";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string open = Folder("open", 0755, Nobody);  // the user's own folder
+  const std::string mine = File(open + "/ro.pas", "kept", 0444, Nobody);
+  const std::string theirs = File(open + "/root.pas", "kept too", 0644, 0);
+
+  for (const std::string& f : {mine, theirs}) {
+    EXPECT_EQ(AsNobody([&] { return Thrown([&] { WriteFileAtomic(f, "lost"); }); }),
+              "File '" + f + "' cannot be written: Permission denied");
+  }
+  EXPECT_EQ(Slurp(mine), "kept");
+  EXPECT_EQ(Stat(mine).st_mode & 07777, 0444u);
+  EXPECT_EQ(Slurp(theirs), "kept too");
+  EXPECT_EQ(Names(open), (std::vector<std::string>{"ro.pas", "root.pas"}));
+}
+
+TEST_F(FileWrite, AWritableFileInAFolderTheUserCannotWriteIsWrittenInPlace) {
+  if (!CanDropRights()) GTEST_SKIP() << "needs root to run the case as uid 65534";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string closed = Folder("closed", 0755, 0);  // root's folder
+  const std::string f = File(closed + "/u.pas", "a longer old content\r\n", 0640, Nobody);
+
+  EXPECT_EQ(AsNobody([&] { return Thrown([&] { WriteFileAtomic(f, "short\r\n"); }); }), "");
+  EXPECT_EQ(Slurp(f), "short\r\n");  // no tail of the old content
+  EXPECT_EQ(Stat(f).st_mode & 07777, 0640u);
+  EXPECT_EQ(Stat(f).st_uid, Nobody);
+  EXPECT_EQ(Names(closed), std::vector<std::string>{"u.pas"});
+
+  // Through a symbolic link in the user's own folder.
+  const std::string open = Folder("open", 0755, Nobody);
+  ASSERT_EQ(::symlink(f.c_str(), (open + "/link.pas").c_str()), 0);
+  ASSERT_EQ(::lchown((open + "/link.pas").c_str(), Nobody, Nobody), 0);
+  EXPECT_EQ(AsNobody([&] { return Thrown([&] { WriteFileAtomic(open + "/link.pas", "linked\r\n"); }); }), "");
+  EXPECT_EQ(Slurp(f), "linked\r\n");
+  EXPECT_TRUE(fs::is_symlink(open + "/link.pas"));
+
+  // A new file there cannot be made at all.
+  const std::string fresh = closed + "/new.pas";
+  EXPECT_EQ(AsNobody([&] { return Thrown([&] { WriteFileAtomic(fresh, "x"); }); }),
+            "File '" + fresh + "' cannot be created: Permission denied");
+  EXPECT_EQ(Names(closed), std::vector<std::string>{"u.pas"});
+}
+
+TEST_F(FileWrite, AFailedWriteInPlaceIsReportedAndKeepsTheOldContent) {
+  if (!CanDropRights()) GTEST_SKIP() << "needs root to run the case as uid 65534";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string closed = Folder("closed", 0755, 0);
+  const std::string f = File(closed + "/u.pas", "old\r\n", 0644, Nobody);
+  // The file may not grow past 4 KB: the space is asked for before a byte
+  // of the old content is touched.
+  const std::string message = AsNobody([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    return Thrown([&] { WriteFileAtomic(f, std::string(100000, 'x')); });
+  });
+  EXPECT_EQ(message.rfind("File '" + f + "' cannot be written: ", 0), 0u) << message;
+  EXPECT_EQ(Slurp(f), "old\r\n");
+  EXPECT_EQ(Names(closed), std::vector<std::string>{"u.pas"});
+}
+
+}  // namespace
