@@ -112,7 +112,6 @@ void LumbEngine::StartConversion(std::string_view FileName, bool Explicit) {
   InComment = false;
   Active = true;
   createdFiles_.clear();
-  unitTempName_.clear();
 }
 
 bool LumbEngine::OpenConversionFiles() {
@@ -205,8 +204,6 @@ void LumbEngine::AbandonConversion() noexcept {
   for (TextFile* f : {&HeaderFile, &NamesFile, &TempFile, &Output, &Input}) f->CloseQuietly();
   for (const std::string& name : createdFiles_) std::remove(name.c_str());
   createdFiles_.clear();
-  if (!unitTempName_.empty()) std::remove(unitTempName_.c_str());
-  unitTempName_.clear();
 }
 
 // ===========================================================================

@@ -117,7 +117,6 @@ private:
   std::string HeaderName;        // the header read: the chosen file when it is NAME.h in any case, else NAME.h found case-insensitively
   std::string UnitFileName;      // where the unit goes: NAME.PAS or the existing unit's own name
   std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
-  std::string unitTempName_;               // the unit while it is written
 
   // Creates (or empties) a working file on f and remembers it for clean-up.
   void CreateWorkingFile(TextFile& f, const std::string& name);

@@ -22,7 +22,7 @@ namespace {
 
 QApplication& App() {
   static int argc = 1;
-  static char name[] = "lumbrik_panes_bench";
+  static char name[] = "panes_bench";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
