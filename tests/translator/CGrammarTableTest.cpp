@@ -2,6 +2,7 @@
 // build carries it: its figures, the accept state, its rows, the same bytes
 // on every build, and the productions only the typedef-name token reaches.
 #include "grammar.h"
+#include "grammar_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +15,7 @@ using namespace tablegen;
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string CGrammarText() { return ReadFile(KS_C_GRAMMAR); }
-
-uint32_t Word(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-const YaccAction* FindAction(const YaccRow& row, int32_t token)
-{
-    for (const YaccAction& a : row.actions)
-        if (a.symbol == token)
-            return &a;
-    return nullptr;
-}
-
-int GotoTarget(const YaccRow& row, int32_t symbol)
-{
-    for (const YaccGoto& g : row.gotos)
-        if (g.symbol == symbol)
-            return int(g.state);
-    return -1;
-}
 
 }  // namespace
 
