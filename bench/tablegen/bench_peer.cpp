@@ -46,10 +46,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // One side's run: its time and its token count (-1 when the text did not
 // scan or parse cleanly).
@@ -106,10 +103,7 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double Best(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 std::vector<double> Ratios(const std::vector<double>& project, const std::vector<double>& peer)
 {

@@ -42,18 +42,16 @@ int peer_lex(void)
 
 /* Called by the grammar's error hook; the benchmark needs only whether the
    text was accepted. */
-void peer_syntax_error(void)
-{
-}
+void peer_syntax_error(void) {}
 
-static int start(char *buffer, long size, YY_BUFFER_STATE *state)
+static int start(char* buffer, long size, YY_BUFFER_STATE* state)
 {
     peer_scan_error = 0;
     peer_tokens = 0;
     peer_empty_bodies = 0;
     peer_stuck = 0;
     peer_last_token = -1;
-    *state = peer_yy_scan_buffer(buffer, (yy_size_t) size + 2);
+    *state = peer_yy_scan_buffer(buffer, (yy_size_t)size + 2);
     return *state != 0;
 }
 
@@ -63,7 +61,7 @@ static void finish(YY_BUFFER_STATE state)
     peer_yylex_destroy();
 }
 
-long peer_bench_scan(char *buffer, long size)
+long peer_bench_scan(char* buffer, long size)
 {
     YY_BUFFER_STATE state;
     if (!start(buffer, size, &state))
@@ -83,7 +81,7 @@ long peer_bench_scan(char *buffer, long size)
     return ok ? n : -1;
 }
 
-long peer_bench_parse(char *buffer, long size)
+long peer_bench_parse(char* buffer, long size)
 {
     YY_BUFFER_STATE state;
     if (!start(buffer, size, &state))

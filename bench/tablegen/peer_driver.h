@@ -10,8 +10,8 @@
 extern "C" {
 #endif
 
-long peer_bench_scan(char *buffer, long size);
-long peer_bench_parse(char *buffer, long size);
+long peer_bench_scan(char* buffer, long size);
+long peer_bench_parse(char* buffer, long size);
 
 #ifdef __cplusplus
 }
