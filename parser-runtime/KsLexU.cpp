@@ -36,12 +36,6 @@ void KsFreeBlock(void* block, std::size_t size, void* handle) {
 
 namespace {
 
-inline uint32_t Read32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 [[noreturn]] void ThrowInvalidTable(const char* name) {
   throw KsException::CreateFmtStr(ksErrInvalidTable, KsMsg::InvalidTable, name);
 }
@@ -64,8 +58,8 @@ std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromMemory(const
                                                                          const char* name) {
   const auto* src = static_cast<const unsigned char*>(source);
   if (!src || available < KsLexBlockHeaderSize) ThrowInvalidTable(name);
-  if (static_cast<int32_t>(Read32(src)) != KsLexMagic) ThrowInvalidTable(name);
-  const uint32_t size = Read32(src + 4);
+  if (static_cast<int32_t>(KsRead32(src)) != KsLexMagic) ThrowInvalidTable(name);
+  const uint32_t size = KsRead32(src + 4);
   if (size < KsLexBlockHeaderSize || size > available) ThrowInvalidTable(name);
   auto list = std::make_unique<KsLexExpressionList>();
   list->Allocate(size);
@@ -79,7 +73,7 @@ std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromStream(KsRes
   const std::size_t start = stream.Position();
   unsigned char header[KsLexBlockHeaderSize];
   if (stream.Read(header, sizeof header) != sizeof header) ThrowInvalidTable(name);
-  const uint32_t size = Read32(header + 4);
+  const uint32_t size = KsRead32(header + 4);
   if (size < KsLexBlockHeaderSize || size > stream.Size() - start) ThrowInvalidTable(name);
   auto list = std::make_unique<KsLexExpressionList>();
   list->Allocate(size);
@@ -125,10 +119,10 @@ void DecodeRow(const int32_t* row, KsCharRow& next) {
 // time in proportion to the block's size.
 void KsLexExpressionList::Fixup(const char* name) {
   const uint64_t size = fBlockSize;
-  if (size < KsLexBlockHeaderSize || static_cast<int32_t>(Read32(fBlock)) != KsLexMagic) ThrowInvalidTable(name);
-  const int32_t states = static_cast<int32_t>(Read32(fBlock + 40));
-  const uint32_t rowTable = Read32(fBlock + 48);
-  const uint32_t records = Read32(fBlock + 52);
+  if (size < KsLexBlockHeaderSize || static_cast<int32_t>(KsRead32(fBlock)) != KsLexMagic) ThrowInvalidTable(name);
+  const int32_t states = static_cast<int32_t>(KsRead32(fBlock + 40));
+  const uint32_t rowTable = KsRead32(fBlock + 48);
+  const uint32_t records = KsRead32(fBlock + 52);
   if (states < 1) ThrowInvalidTable(name);
   const uint64_t n = static_cast<uint64_t>(states);
   // Records and rows are read as 32-bit words where they lie.
@@ -296,8 +290,8 @@ KsLexTable::KsLexTable(const char* name, KsResourceStream& stream) {
 void KsLexTable::Load(const char* name, KsResourceStream& stream) {
   unsigned char header[KsLexTableHeaderSize];
   if (stream.Read(header, sizeof header) != sizeof header) ThrowInvalidTable(name);
-  if (static_cast<int32_t>(Read32(header + 4)) != KsLexMagic) ThrowInvalidTable(name);
-  const int32_t count = static_cast<int32_t>(Read32(header));
+  if (static_cast<int32_t>(KsRead32(header + 4)) != KsLexMagic) ThrowInvalidTable(name);
+  const int32_t count = static_cast<int32_t>(KsRead32(header));
   // Lists are added one by one: a count larger than the data fails at the
   // first missing block, before anything of that size is allocated.
   for (int32_t i = 0; i < count; ++i) fLists.push_back(KsLexExpressionList::CreateFromStream(stream, name));
@@ -313,44 +307,9 @@ const KsLexExpressionList* KsLexTable::ExpressionList(int32_t index) const {
 }
 
 // ---------------------------------------------------------------------------
-// Lexemes and their pool
+// Lexemes
 
-namespace {
-
-// The live count is a plain thread-local: lexemes are made and freed by one
-// thread at a time.
-constexpr int kLexemeClass = KsPool::ClassOf(sizeof(KsLexLexeme));
-static_assert(kLexemeClass < KsPool::Classes);
-
-}  // namespace
-
-namespace KsPool {
-
-namespace {
-struct Release {
-  ~Release() {
-    for (Node*& head : tFree)
-      while (head) {
-        Node* n = head;
-        head = n->next;
-        ::operator delete(n);
-      }
-  }
-};
-}  // namespace
-
-void Arm() {
-  thread_local Release release;
-  (void)release;
-  tArmed = true;
-}
-
-void* Fresh(int k) {
-  if (!tArmed) Arm();
-  return ::operator new(BlockSize(k));
-}
-
-}  // namespace KsPool
+static_assert(KsPool::ClassOf(sizeof(KsLexLexeme)) < KsPool::Classes, "lexemes come from the pool");
 
 void KsLexLexeme::TakeLongText(std::size_t length) {
   if (length > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - 1)
@@ -414,16 +373,16 @@ bool KsLexConsumer::FetchMore() {
     const std::size_t room = fBufferLength > fLimit ? fBufferLength - fLimit : 0;
     fLimit += std::min(static_cast<std::size_t>(n), room);
   }
-  if (fReadIndex < fLimit) return true;
-  fAtEnd = true;
+  if (fCursor.ReadIndex < fLimit) return true;
+  fCursor.AtEnd = true;
   return false;
 }
 
 void KsLexConsumer::SkipLeadingNewline() {
-  ++fLexemeStart;
+  ++fCursor.LexemeStart;
   ++StartLine;
-  --fAcceptLineDelta;
-  --fContextLineDelta;
+  --fCursor.AcceptLineDelta;
+  --fCursor.ContextLineDelta;
   StartOffset = 1;
 }
 
@@ -487,7 +446,7 @@ void KsLex::ApplyListAction(const KsLexStateRecord& record) {
     const KsLexExpressionList* list = fCurrentList;
     const KsLexStateRecord* chosen = list->StateRecord(0);
     bool readAny;
-    if (fPlainConsumer && c.fPending == 0 && list->fDense) {
+    if (fPlainConsumer && c.PastStart() && list->fDense) {
       readAny = RunDense(list, chosen);
     } else {
       c.ClearAtEnd();
@@ -508,7 +467,7 @@ void KsLex::ApplyListAction(const KsLexStateRecord& record) {
       continue;
     }
     if (chosen->Flags & (KsLexFlag::Pop | KsLexFlag::Push)) ApplyListAction(*chosen);
-    if (c.fAcceptMark == c.fLexemeStart) NoteEmptyLexeme();
+    if (c.Cursor().AcceptMark == c.Cursor().LexemeStart) NoteEmptyLexeme();
     if ((chosen->Flags & KsLexFlag::LeadingNewline) && c.StartLine != 1 && c.StartOffset != 1)
       c.SkipLeadingNewline();
     if (KsLexemeRef r = Complete(chosen->Token)) return r;
@@ -537,19 +496,18 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
 }
 
 // The same run over the string consumer's buffer, which ends in a zero byte
-// the text never holds: the consumer's fields are worked on in locals,
-// transitions come from the list's dense form, and the zero byte, whose
-// class has no transition anywhere, stops the run at the end of the text
-// without a bounds test per character. An attempt that ends in an ignored
-// lexeme with no list action and no context ending (white space, comment
-// characters) is finished here and the next attempt begins at once, exactly
-// as NextLexeme would do it. The run begins its attempts itself. It leaves
+// the text never holds: the run reads the consumer's cursor into locals and
+// writes them back at the end, transitions come from the list's dense form,
+// and the zero byte, whose class has no transition anywhere, stops the run
+// at the end of the text without a bounds test per character. An attempt
+// that ends in an ignored lexeme with no list action and no context ending
+// (white space, comment characters) is finished here and the next attempt
+// begins at once, exactly as NextLexeme would do it. The run begins its attempts itself. It leaves
 // the context mark alone: a dense list has no context states, so no lexeme
 // it gives ends at that mark, and the next attempt sets the mark anew.
 [[gnu::always_inline]] inline bool KsLex::RunDense(const KsLexExpressionList* list, const KsLexStateRecord*& chosen) {
   KsLexConsumer& c = *fConsumer;
-  c.fAtEnd = false;
-  if (c.fReadIndex != c.fLexemeStart) c.AdvanceToCurrent();
+  if (c.Cursor().ReadIndex != c.Cursor().LexemeStart) c.AdvanceToCurrent();
   const uint8_t* charClass = list->fCharClass;
   const uint16_t* dense = list->fDense.get();
   // Rows are word-sized and unsigned, as the loads give them, so that
@@ -559,13 +517,14 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
   const std::size_t passOverLimit = static_cast<std::size_t>(list->fPassOverLimit);
   const std::size_t deadEndLimit = static_cast<std::size_t>(list->fDeadEndLimit);
   constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
-  const unsigned char* buffer = c.fBuffer;
-  const std::size_t limit = c.fLimit;
-  const std::size_t entry = c.fReadIndex;
+  const unsigned char* buffer = c.Buffer();
+  const std::size_t limit = c.Limit();
+  const std::size_t entry = c.Cursor().ReadIndex;
   std::size_t index = entry;
-  std::size_t attemptStart;
-  int32_t lineDelta = c.fLineDelta;
-  int32_t offset = c.fCurrentOffset;
+  std::size_t attemptStart;  // also the lexeme start
+  int32_t lineDelta = c.Cursor().LineDelta;
+  int32_t offset = c.Cursor().CurrentOffset;
+  bool atEnd = false;
   std::size_t acceptMark = index;
   int32_t acceptLineDelta = lineDelta;
   int32_t acceptOffset = offset;
@@ -588,7 +547,7 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
         if (index > limit) {  // the end mark: nothing was read, the state stays
           --index;
           --offset;
-          c.fAtEnd = true;
+          atEnd = true;
         } else {
           row = kNoRow;
         }
@@ -608,24 +567,26 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
     if (chosenRow >= passOverLimit) break;  // also when nothing was accepted
     // Pass over the ignored lexeme (AdvanceToAccept) and start the next
     // attempt with both marks at its start (StartAttempt).
-    c.fLexemeStart = acceptMark;
     index = acceptMark;
     c.StartLine += acceptLineDelta;
     c.StartOffset = acceptOffset;
     lineDelta = 0;
     offset = acceptOffset;
     acceptLineDelta = 0;
-    c.fAtEnd = false;
+    atEnd = false;
   }
-  c.fReadIndex = index;
-  c.fLineDelta = lineDelta;
-  c.fCurrentOffset = offset;
-  // The last character read: an attempt that read nothing stands at the end
-  // of the text, just after the last character an earlier attempt read.
-  if (index > entry) c.fCurrentChar = buffer[index - 1];
-  c.fAcceptMark = acceptMark;
-  c.fAcceptLineDelta = acceptLineDelta;
-  c.fAcceptOffset = acceptOffset;
+  KsLexCursor& cursor = c.Cursor();
+  cursor.LexemeStart = attemptStart;
+  cursor.ReadIndex = index;
+  cursor.LineDelta = lineDelta;
+  cursor.CurrentOffset = offset;
+  // An attempt that read nothing stands at the end of the text, just after
+  // the last character an earlier attempt read, which stays the current one.
+  if (index > entry) cursor.CurrentChar = buffer[index - 1];
+  cursor.AcceptMark = acceptMark;
+  cursor.AcceptLineDelta = acceptLineDelta;
+  cursor.AcceptOffset = acceptOffset;
+  cursor.AtEnd = atEnd;
   const int32_t shift = list->fClassShift;
   if (chosenRow != kNoRow) chosen = list->StateRecord(list->fDenseState[chosenRow >> shift]);
   fState = row == kNoRow ? -1 : list->fDenseState[row >> shift];
@@ -634,8 +595,9 @@ bool KsLex::RunAutomaton(const KsLexExpressionList* list, const KsLexStateRecord
 
 [[gnu::noinline]] void KsLex::NoteEmptyLexeme() {
   KsLexConsumer& c = *fConsumer;
-  if (c.fLexemeStart != fEmptyAt) {
-    fEmptyAt = c.fLexemeStart;
+  const std::size_t start = c.Cursor().LexemeStart;
+  if (start != fEmptyAt) {
+    fEmptyAt = start;
     fEmptyCount = 0;
   }
   if (++fEmptyCount > MaxEmptyLexemes)

@@ -13,6 +13,7 @@
 
 #include "KsExcept.h"
 #include "KsPool.h"
+#include "KsRef.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the table formats are little-endian and are used where they lie");
@@ -65,6 +66,13 @@ inline void* KsOffsetPtr(void* base, std::size_t offset) {
 }
 inline void KsMoveBytes(void* destination, const void* source, std::size_t count) {
   if (count) std::memmove(destination, source, count);
+}
+// A 32-bit word of a table block, at any alignment, as both loaders read
+// their headers.
+inline uint32_t KsRead32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
 }
 // Called first by both table loaders; does nothing.
 inline void KsTableLoadHook() {}
@@ -252,44 +260,8 @@ class KsLexLexeme {
   char fInline[InlineCapacity];
 };
 
-// A holder of one counted reference to a lexeme (or to none). The scanner
-// hands out lexemes in these, so a lexeme nobody stores is freed even when
-// an exception passes.
-class KsLexemeRef {
- public:
-  KsLexemeRef() = default;
-  KsLexemeRef(std::nullptr_t) {}
-  explicit KsLexemeRef(KsLexLexeme* lexeme) : fLexeme(lexeme) {
-    if (fLexeme) fLexeme->AddRef();
-  }
-  KsLexemeRef(const KsLexemeRef& other) : KsLexemeRef(other.fLexeme) {}
-  KsLexemeRef(KsLexemeRef&& other) noexcept : fLexeme(other.fLexeme) { other.fLexeme = nullptr; }
-  KsLexemeRef& operator=(KsLexemeRef other) noexcept {
-    std::swap(fLexeme, other.fLexeme);
-    return *this;
-  }
-  ~KsLexemeRef() { KsLexLexeme::Drop(fLexeme); }
-
-  KsLexLexeme* get() const { return fLexeme; }
-  KsLexLexeme* operator->() const { return fLexeme; }
-  KsLexLexeme& operator*() const { return *fLexeme; }
-  explicit operator bool() const { return fLexeme != nullptr; }
-  void reset() { KsLexemeRef().swap(*this); }
-  void swap(KsLexemeRef& other) noexcept { std::swap(fLexeme, other.fLexeme); }
-
-  // Gives up this reference without deleting the lexeme, even when the count
-  // reaches 0; the caller stores the lexeme at once (which adds a reference)
-  // or deletes it.
-  KsLexLexeme* Detach() {
-    KsLexLexeme* l = fLexeme;
-    fLexeme = nullptr;
-    if (l) l->Release();
-    return l;
-  }
-
- private:
-  KsLexLexeme* fLexeme = nullptr;
-};
+// A holder of one counted reference to a lexeme (or to none).
+using KsLexemeRef = KsRef<KsLexLexeme>;
 
 // ---------------------------------------------------------------------------
 // Stack of references: capacity 32 at first, growing by 32, no upper bound.
@@ -350,9 +322,27 @@ class KsLexExpressionListStack : public KsStack {
 // count from 1 and only LF starts one; the offset is 0 before the first
 // character and 1 right after an LF.
 
-class KsLexConsumer {
-  friend class KsLex;
+// Where a consumer stands: the read index and the lexeme's start, the
+// lines and offset read since that start, the last character delivered, and
+// the accept and context marks, each with the line count and offset it was
+// set at. A scanner that reads the buffer itself (the dense run) reads the
+// cursor into locals and writes them back when it is done.
+struct KsLexCursor {
+  std::size_t LexemeStart = 0;
+  std::size_t ReadIndex = 0;
+  int32_t LineDelta = 0;  // LFs read since the lexeme start
+  int32_t CurrentOffset = 0;
+  int32_t CurrentChar = 0;
+  bool AtEnd = false;
+  std::size_t AcceptMark = 0;
+  int32_t AcceptLineDelta = 0;
+  int32_t AcceptOffset = 0;
+  std::size_t ContextMark = 0;
+  int32_t ContextLineDelta = 0;
+  int32_t ContextOffset = 0;
+};
 
+class KsLexConsumer {
  public:
   explicit KsLexConsumer(int32_t value = 0, uint8_t flag = 0);
   virtual ~KsLexConsumer();
@@ -366,61 +356,73 @@ class KsLexConsumer {
   virtual int32_t MoreData() { return 0; }
 
   void MarkAccept() {
-    fAcceptMark = fReadIndex;
-    fAcceptLineDelta = fLineDelta;
-    fAcceptOffset = fCurrentOffset;
+    fCursor.AcceptMark = fCursor.ReadIndex;
+    fCursor.AcceptLineDelta = fCursor.LineDelta;
+    fCursor.AcceptOffset = fCursor.CurrentOffset;
   }
   void MarkContext() {
-    fContextMark = fReadIndex;
-    fContextLineDelta = fLineDelta;
-    fContextOffset = fCurrentOffset;
+    fCursor.ContextMark = fCursor.ReadIndex;
+    fCursor.ContextLineDelta = fCursor.LineDelta;
+    fCursor.ContextOffset = fCursor.CurrentOffset;
   }
   void RestoreContext() {
-    fAcceptMark = fContextMark;
-    fAcceptLineDelta = fContextLineDelta;
-    fAcceptOffset = fContextOffset;
+    fCursor.AcceptMark = fCursor.ContextMark;
+    fCursor.AcceptLineDelta = fCursor.ContextLineDelta;
+    fCursor.AcceptOffset = fCursor.ContextOffset;
   }
   // Begins a scan attempt: both marks go to the lexeme start, so the attempt
   // never falls back to a mark left by an earlier one. Characters read by an
   // attempt that an exception cut short are passed over first.
   void StartAttempt() {
-    if (fReadIndex != fLexemeStart) AdvanceToCurrent();
+    if (fCursor.ReadIndex != fCursor.LexemeStart) AdvanceToCurrent();
     MarkAccept();
     MarkContext();
   }
   void SkipLeadingNewline();
   void AdvanceToAccept() {
-    fLexemeStart = fAcceptMark;
-    fReadIndex = fAcceptMark;
-    StartLine += fAcceptLineDelta;
-    StartOffset = fAcceptOffset;
-    fLineDelta = 0;
-    fCurrentOffset = fAcceptOffset;
+    fCursor.LexemeStart = fCursor.AcceptMark;
+    fCursor.ReadIndex = fCursor.AcceptMark;
+    StartLine += fCursor.AcceptLineDelta;
+    StartOffset = fCursor.AcceptOffset;
+    fCursor.LineDelta = 0;
+    fCursor.CurrentOffset = fCursor.AcceptOffset;
   }
   void AdvanceToCurrent() {
-    fLexemeStart = fReadIndex;
-    StartLine += fLineDelta;
-    StartOffset = fCurrentOffset;
-    fLineDelta = 0;
+    fCursor.LexemeStart = fCursor.ReadIndex;
+    StartLine += fCursor.LineDelta;
+    StartOffset = fCursor.CurrentOffset;
+    fCursor.LineDelta = 0;
   }
   // A lexeme of the text from the lexeme start to the accept mark, then
   // AdvanceToAccept().
   KsLexemeRef AcceptedLexeme() {
-    KsLexemeRef lexeme = LexemeTo(fAcceptMark);
+    KsLexemeRef lexeme = LexemeTo(fCursor.AcceptMark);
     AdvanceToAccept();
     return lexeme;
   }
   // A lexeme of the text from the lexeme start to the read index, then
   // AdvanceToCurrent().
   KsLexemeRef CurrentLexeme() {
-    KsLexemeRef lexeme = LexemeTo(fReadIndex);
+    KsLexemeRef lexeme = LexemeTo(fCursor.ReadIndex);
     AdvanceToCurrent();
     return lexeme;
   }
 
-  int32_t CurrentChar() const { return fCurrentChar; }
-  bool AtEnd() const { return fAtEnd; }
-  void ClearAtEnd() { fAtEnd = false; }
+  int32_t CurrentChar() const { return fCursor.CurrentChar; }
+  bool AtEnd() const { return fCursor.AtEnd; }
+  void ClearAtEnd() { fCursor.AtEnd = false; }
+  // Whether the start-of-input pseudo character has been delivered, so that
+  // every character still to come is a byte of the buffer.
+  bool PastStart() const { return fPending == 0; }
+
+  // The cursor and marks, and the buffer beneath them, for a scanner that
+  // reads the buffer itself and moves the cursor as ReadChar, MarkAccept and
+  // the advances would: the bytes from the read index to the limit are the
+  // text still to read.
+  const KsLexCursor& Cursor() const { return fCursor; }
+  KsLexCursor& Cursor() { return fCursor; }
+  const unsigned char* Buffer() const { return fBuffer; }
+  std::size_t Limit() const { return fLimit; }
 
   // Where the next lexeme starts (after a lexeme: just past it).
   int32_t StartLine = 1;
@@ -428,20 +430,20 @@ class KsLexConsumer {
 
   // The base NextChar.
   bool ReadChar() {
-    if (fAtEnd) return false;
+    if (fCursor.AtEnd) return false;
     if (fPending != 0) {
-      fCurrentChar = fPending;
+      fCursor.CurrentChar = fPending;
       fPending = 0;
       return true;
     }
-    if (fReadIndex >= fLimit && !FetchMore()) return false;
-    const unsigned char c = fBuffer[fReadIndex++];
-    fCurrentChar = c;
+    if (fCursor.ReadIndex >= fLimit && !FetchMore()) return false;
+    const unsigned char c = fBuffer[fCursor.ReadIndex++];
+    fCursor.CurrentChar = c;
     if (c == '\n') {
-      ++fLineDelta;
-      fCurrentOffset = 1;
+      ++fCursor.LineDelta;
+      fCursor.CurrentOffset = 1;
     } else {
-      ++fCurrentOffset;
+      ++fCursor.CurrentOffset;
     }
     return true;
   }
@@ -452,30 +454,20 @@ class KsLexConsumer {
   // A lexeme of the text from the lexeme start to `end`, at the start's
   // position. The copy may read on to the buffer's end and its padding.
   KsLexemeRef LexemeTo(std::size_t end) const {
-    const std::size_t length = end > fLexemeStart ? end - fLexemeStart : 0;
-    const std::size_t readable = length && fBufferLength > fLexemeStart ? fBufferLength + fPadding - fLexemeStart : 0;
-    return KsLexemeRef(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + fLexemeStart) : "", length,
-                                       StartLine, StartOffset, readable));
+    const std::size_t start = fCursor.LexemeStart;
+    const std::size_t length = end > start ? end - start : 0;
+    const std::size_t readable = length && fBufferLength > start ? fBufferLength + fPadding - start : 0;
+    return KsLexemeRef(new KsLexLexeme(length ? reinterpret_cast<const char*>(fBuffer + start) : "", length, StartLine,
+                                       StartOffset, readable));
   }
 
   unsigned char* fBuffer = nullptr;  // owned, new[]
   std::size_t fBufferLength = 0;
   std::size_t fPadding = 0;  // zero bytes after fBufferLength that may be read
+  std::size_t fLimit = 0;
   int32_t fPending = -1;
   int32_t fValue;
-  int32_t fCurrentChar = 0;
-  int32_t fAcceptLineDelta = 0;
-  int32_t fAcceptOffset = 0;
-  int32_t fLineDelta = 0;
-  int32_t fCurrentOffset = 0;
-  bool fAtEnd = false;
-  std::size_t fLexemeStart = 0;
-  std::size_t fReadIndex = 0;
-  std::size_t fLimit = 0;
-  std::size_t fAcceptMark = 0;
-  std::size_t fContextMark = 0;
-  int32_t fContextLineDelta = 0;
-  int32_t fContextOffset = 0;
+  KsLexCursor fCursor;
   uint8_t fFlag;
 };
 

@@ -13,12 +13,6 @@
 
 namespace {
 
-inline uint32_t Read32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 [[noreturn]] void ThrowTableRead(const char* name) {
   throw KsException::CreateFmtStr(ksErrYaccTableRead, KsMsg::YaccTableRead, name);
 }
@@ -69,13 +63,13 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
     fBlockSize = static_cast<uint32_t>(size);
     fBlock = static_cast<unsigned char*>(KsAllocBlock(size ? size : 1, fHandle));
     if (stream.Read(fBlock, size) != size) ThrowTableRead(name);
-    if (size < 4 || static_cast<int32_t>(Read32(fBlock)) != KsYaccMagic) ThrowTableRead(name);
+    if (size < 4 || static_cast<int32_t>(KsRead32(fBlock)) != KsYaccMagic) ThrowTableRead(name);
     if (size < KsYaccHeaderSize) ThrowTableRead(name);
 
-    const uint32_t counts = Read32(fBlock + 4);
+    const uint32_t counts = KsRead32(fBlock + 4);
     fProductionCount = counts & 0xFFFF;
     fConflictListCount = counts >> 16;
-    fStateCount = Read32(fBlock + 8);
+    fStateCount = KsRead32(fBlock + 8);
     // Header, offset table and production table must fit 65,535 bytes;
     // summed in 64 bits so that no state count wraps around.
     const uint64_t fixedPart = uint64_t{fProductionCount} * 8 + KsYaccHeaderSize + uint64_t{fStateCount} * 4;
@@ -83,7 +77,7 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
 
     if (fStateCount == 0) ThrowTableRead(name);  // state 0 is the start state
     if (KsYaccHeaderSize + uint64_t{fStateCount} * 4 > size) ThrowTableRead(name);
-    const uint32_t productionTable = Read32(fBlock + 16);
+    const uint32_t productionTable = KsRead32(fBlock + 16);
     if (productionTable % 4 != 0 || productionTable + uint64_t{fProductionCount} * 8 > size)
       ThrowTableRead(name);
     fProductions = reinterpret_cast<const KsYaccProduction*>(fBlock + productionTable);
@@ -92,7 +86,7 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
 
     fRows.reset(new const KsYaccRow*[fStateCount]);
     for (uint32_t i = 0; i < fStateCount; ++i) {
-      const uint32_t offset = Read32(fBlock + KsYaccHeaderSize + 4 * std::size_t{i});
+      const uint32_t offset = KsRead32(fBlock + KsYaccHeaderSize + 4 * std::size_t{i});
       if (offset % 4 != 0 || offset + uint64_t{KsYaccRowHeaderSize} > size) ThrowTableRead(name);
       const auto* row = reinterpret_cast<const KsYaccRow*>(fBlock + offset);
       if (row->ActionCount < 0 || row->GotoCount < 0) ThrowTableRead(name);
@@ -170,22 +164,13 @@ void KsYaccTable::BuildIndex() {
   if (gMin > gMax) gMin = gMax = 0;
   const uint64_t aSpan = static_cast<uint64_t>(aMax - aMin + 1), gSpan = static_cast<uint64_t>(gMax - gMin + 1);
   if (aSpan * fStateCount > kMaxEntries || gSpan * fStateCount > kMaxEntries) return;
-  // Every reduction's code must hold its production's length and left-hand side.
+  // Every reduction must have a code.
   for (uint32_t i = 0; i < fStateCount; ++i) {
     if (fDistinctOf[i] != i) continue;
     const KsYaccRow* row = fRows[i];
-    for (int32_t k = 0; k < row->ActionCount; ++k) {
-      const KsYaccAct act = ActOf(row->Actions()[k].Word);
-      if (act.Kind == KsYaccAction::Reduce && (act.RhsLength > 0x1F || act.Lhs < gMin || act.Lhs - gMin > 0xFF))
-        return;
-    }
+    for (int32_t k = 0; k < row->ActionCount; ++k)
+      if (!KsYaccCode::Fits(ActOf(row->Actions()[k].Word), static_cast<int32_t>(gMin))) return;
   }
-  auto code = [&](uint32_t word) {
-    const KsYaccAct act = ActOf(word);
-    const uint32_t lhs = act.Kind == KsYaccAction::Reduce ? static_cast<uint32_t>(act.Lhs - gMin) : 0;
-    return static_cast<uint32_t>(act.Kind) << 29 | static_cast<uint32_t>(act.RhsLength) << 24 | lhs << 16 |
-           static_cast<uint32_t>(act.Operand);
-  };
 
   fActionMin = static_cast<int32_t>(aMin);
   fActionSpan = static_cast<uint32_t>(aSpan);
@@ -193,7 +178,7 @@ void KsYaccTable::BuildIndex() {
   fGotoSpan = static_cast<uint32_t>(gSpan);
   fActionCodes.reset(new uint32_t[aSpan * fStateCount]);
   fGotoTargets.reset(new int16_t[gSpan * fStateCount]);
-  std::fill_n(fActionCodes.get(), aSpan * fStateCount, ErrorCode);
+  std::fill_n(fActionCodes.get(), aSpan * fStateCount, KsYaccCode::Encode({KsYaccAction::Error, 0, 0, 0}, fGotoMin));
   for (uint32_t i = 0; i < fStateCount; ++i) {
     int16_t* gotos = &fGotoTargets[std::size_t{i} * gSpan];
     const uint32_t same = fDistinctOf[i];
@@ -207,7 +192,8 @@ void KsYaccTable::BuildIndex() {
     // Last entry first, so that the first of equal symbols wins.
     for (int32_t k = row->ActionCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Actions()[k];
-      fActionCodes[static_cast<std::size_t>(e.Symbol - aMin) * fStateCount + i] = code(e.Word);
+      fActionCodes[static_cast<std::size_t>(e.Symbol - aMin) * fStateCount + i] =
+          KsYaccCode::Encode(ActOf(e.Word), fGotoMin);
     }
     for (int32_t k = row->GotoCount - 1; k >= 0; --k) {
       const KsYaccEntry& e = row->Gotos()[k];

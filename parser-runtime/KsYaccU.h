@@ -82,6 +82,40 @@ struct KsYaccAct {
   int32_t Lhs;
 };
 
+// The code of an action entry in the table's dense index, one 32-bit word:
+// the kind (bits 29-31), for a reduction its production's length (24-28)
+// and its left-hand side less the table's lowest nonterminal (16-23), and
+// the operand (0-15). A reduction whose length or left-hand side does not
+// fit has no code (the table then goes without the index).
+namespace KsYaccCode {
+inline constexpr int KindShift = 29;
+inline constexpr int LengthShift = 24;
+inline constexpr int LhsShift = 16;
+inline constexpr uint32_t MaxLength = 0x1F;
+inline constexpr uint32_t MaxLhs = 0xFF;  // above the lowest nonterminal
+inline constexpr uint32_t OperandMask = KsYaccBit::Operand;
+
+// Whether the action has a code, with `lhsBase` the lowest nonterminal.
+constexpr bool Fits(const KsYaccAct& act, int32_t lhsBase) {
+  if (act.Kind != KsYaccAction::Reduce) return true;
+  const int64_t lhs = int64_t{act.Lhs} - lhsBase;
+  return act.RhsLength >= 0 && act.RhsLength <= int64_t{MaxLength} && lhs >= 0 && lhs <= int64_t{MaxLhs};
+}
+// The code of an action that fits.
+constexpr uint32_t Encode(const KsYaccAct& act, int32_t lhsBase) {
+  const uint32_t lhs = act.Kind == KsYaccAction::Reduce ? static_cast<uint32_t>(act.Lhs - lhsBase) : 0;
+  return static_cast<uint32_t>(act.Kind) << KindShift | static_cast<uint32_t>(act.RhsLength) << LengthShift |
+         lhs << LhsShift | static_cast<uint32_t>(act.Operand);
+}
+// The action of a code, in the form Encode took it (a reduction's length
+// and left-hand side, 0 and `lhsBase` for the other kinds).
+constexpr KsYaccAct Decode(uint32_t code, int32_t lhsBase) {
+  return {static_cast<KsYaccAction>(code >> KindShift), static_cast<int32_t>(code & OperandMask),
+          static_cast<int32_t>((code >> LengthShift) & MaxLength),
+          lhsBase + static_cast<int32_t>((code >> LhsShift) & MaxLhs)};
+}
+}  // namespace KsYaccCode
+
 // The parse table of one grammar, loaded into one block and read-only
 // afterwards; any number of parsers may share it. Loading checks everything
 // the parser will follow (row offsets and sizes, entry counts, shift, goto
@@ -141,9 +175,8 @@ class KsYaccTable {
   KsYaccAct Act(int32_t state, int32_t token) const {
     const uint32_t i = static_cast<uint32_t>(token) - static_cast<uint32_t>(fActionMin);
     if (i < fActionSpan) {
-      const uint32_t code = fActionCodes[static_cast<std::size_t>(i) * fStateCount + static_cast<uint32_t>(state)];
-      return {static_cast<KsYaccAction>(code >> 29), static_cast<int32_t>(code & 0xFFFF),
-              static_cast<int32_t>((code >> 24) & 0x1F), fGotoMin + static_cast<int32_t>((code >> 16) & 0xFF)};
+      return KsYaccCode::Decode(fActionCodes[static_cast<std::size_t>(i) * fStateCount + static_cast<uint32_t>(state)],
+                                fGotoMin);
     }
     return ActOf(ActionWord(state, token));
   }
@@ -208,10 +241,9 @@ class KsYaccTable {
   uint32_t fStateCount = 0;
   // Dense lookup, made at load time when the symbols of all rows span a
   // small range (as a grammar's token and nonterminal numbers do): answers
-  // what the scan of a row would, without the scan. An action code is the
-  // kind (bits 29-31), for a reduction the production's length (24-28) and
-  // left-hand side less fGotoMin (16-23), and the operand (0-15). Tables
-  // whose reductions do not fit that are scanned. A goto target fits 16
+  // what the scan of a row would, without the scan. An action is kept as
+  // its KsYaccCode, with fGotoMin as the base of left-hand sides; tables
+  // whose reductions have no code are scanned. A goto target fits 16
   // bits: the header's fixed part (four bytes a state) is at most 65,535
   // bytes, so there are fewer than 16,384 states. The narrow index keeps
   // more of itself in the processor's nearest cache. The action index lies
@@ -219,7 +251,6 @@ class KsYaccTable {
   // reductions keeps its lookahead, and the states along such a chain have
   // nearby numbers, so the chain reads fewer cache lines than it would in
   // rows a state each.
-  static constexpr uint32_t ErrorCode = static_cast<uint32_t>(KsYaccAction::Error) << 29;
   int32_t fActionMin = 0;
   uint32_t fActionSpan = 0;
   std::unique_ptr<uint32_t[]> fActionCodes;
@@ -275,36 +306,8 @@ class KsYaccStackElement final {
   static inline thread_local constinit std::ptrdiff_t tLive = 0;
 };
 
-// A holder of one counted reference to an element (or to none). Elements
-// are handed out in these, so one nobody stores is freed even when an
-// exception passes.
-class KsYaccElementRef {
- public:
-  KsYaccElementRef() = default;
-  KsYaccElementRef(std::nullptr_t) {}
-  explicit KsYaccElementRef(KsYaccStackElement* element) : fElement(element) {
-    if (fElement) fElement->AddRef();
-  }
-  KsYaccElementRef(const KsYaccElementRef& other) : KsYaccElementRef(other.fElement) {}
-  KsYaccElementRef(KsYaccElementRef&& other) noexcept : fElement(other.fElement) {
-    other.fElement = nullptr;
-  }
-  KsYaccElementRef& operator=(KsYaccElementRef other) noexcept {
-    std::swap(fElement, other.fElement);
-    return *this;
-  }
-  ~KsYaccElementRef() { KsYaccStackElement::Drop(fElement); }
-
-  KsYaccStackElement* get() const { return fElement; }
-  KsYaccStackElement* operator->() const { return fElement; }
-  KsYaccStackElement& operator*() const { return *fElement; }
-  explicit operator bool() const { return fElement != nullptr; }
-  void reset() { KsYaccElementRef().swap(*this); }
-  void swap(KsYaccElementRef& other) noexcept { std::swap(fElement, other.fElement); }
-
- private:
-  KsYaccStackElement* fElement = nullptr;
-};
+// A holder of one counted reference to an element (or to none).
+using KsYaccElementRef = KsRef<KsYaccStackElement>;
 
 // ---------------------------------------------------------------------------
 // Parse stack: one counted reference per element, index 0 the bottom.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev flex bison
       qt6-base-dev libqscintilla2-qt6-dev)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -301,7 +301,7 @@ class UnderscoreAsBlank : public KsLexStringConsumer {
   using KsLexStringConsumer::KsLexStringConsumer;
   bool NextChar() override {
     if (!KsLexStringConsumer::NextChar()) return false;
-    if (fCurrentChar == '_') fCurrentChar = ' ';
+    if (fCursor.CurrentChar == '_') fCursor.CurrentChar = ' ';
     return true;
   }
 };

@@ -3,6 +3,8 @@
 // resolution by lookahead automata and error recovery.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "YaccTestHelpers.h"
 
 namespace {
@@ -612,6 +614,43 @@ TEST(KsYaccParse, EndlessReductionsAreCode15) {
 }  // namespace
 
 namespace {
+
+// The dense index's code keeps every field whole up to its limit, and a
+// reduction past a limit has no code (its table is scanned instead).
+TEST(KsYaccCode, KeepsEveryFieldUpToItsLimit) {
+  using K = KsYaccAction;
+  struct Case {
+    KsYaccAct act;
+    int32_t base;
+    bool fits;
+  };
+  constexpr int32_t b = 300;  // the lowest nonterminal
+  const Case cases[] = {
+      {{K::Reduce, 0xFFFF, 31, b + 255}, b, true},
+      {{K::Reduce, 0, 0, b}, b, true},
+      {{K::Reduce, 7, 31, -3 + 255}, -3, true},
+      {{K::Reduce, 1, 32, b}, b, false},
+      {{K::Reduce, 1, 0, b + 256}, b, false},
+      {{K::Reduce, 1, 0, b - 1}, b, false},
+      {{K::Reduce, 1, 0, INT32_MAX}, INT32_MIN, false},
+      {{K::Shift, 0xFFFF, 0, 0}, b, true},
+      {{K::Conflict, 0xFFFF, 0, 0}, b, true},
+      {{K::Accept, 0, 0, 0}, b, true},
+      {{K::Error, 0, 0, 0}, b, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.act.Kind) << " " << c.act.Operand << " " << c.act.RhsLength
+                                    << " " << c.act.Lhs << " base " << c.base);
+    EXPECT_EQ(KsYaccCode::Fits(c.act, c.base), c.fits);
+    if (!c.fits) continue;
+    const KsYaccAct back = KsYaccCode::Decode(KsYaccCode::Encode(c.act, c.base), c.base);
+    EXPECT_EQ(back.Kind, c.act.Kind);
+    EXPECT_EQ(back.Operand, c.act.Operand);
+    if (c.act.Kind != K::Reduce) continue;
+    EXPECT_EQ(back.RhsLength, c.act.RhsLength);
+    EXPECT_EQ(back.Lhs, c.act.Lhs);
+  }
+}
 
 // Lookups give the same answers whether the table indexes its rows (symbols
 // in a small span) or scans them (symbols spread too far to index): the
