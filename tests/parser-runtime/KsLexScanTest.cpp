@@ -228,7 +228,7 @@ TEST(KsLexRoads, DenseAndRowScansAgree) {
   auto table = LoadTable({list0, TestList1()});
   const char* texts[] = {
       "", "ab cd\n ef\r\n\ngh", "12e 12e5 7e", "+= +", "q\n#", "q\nr\n#", "ab $x", ":a", ":", "x\n :\ny",
-      "<ab>c", "%ab>", "a! !", "a::b", "((()))", "\t\n  \n", "abc\xC8" "def",
+      "<ab>c", "%ab>", "a! !", "a::b", "((()))", "\t\n  \n", "abc\310def",
   };
   for (const char* text : texts) {
     const auto dense = ScanTrace<KsLexStringConsumer>(*table, text, 200, true);

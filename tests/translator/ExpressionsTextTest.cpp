@@ -10,6 +10,8 @@ TEST_P(ExpressionText, GivesItsPascalText) {
   ExpectText(TranslateExpression(tc.c), IfStatement(tc.pascal));
 }
 
+// The case tables keep one case a line, the way they read best.
+// clang-format off
 // ---- constants and string literals ------------------------------------------
 
 INSTANTIATE_TEST_SUITE_P(Integers, ExpressionText, testing::Values(
@@ -142,5 +144,7 @@ INSTANTIATE_TEST_SUITE_P(TypeNames, ExpressionText, testing::Values(
   TextCase{"(void)f(x)", "{VOID}f(x)"},
   TextCase{"(int)x", "Integer(x)"},
   TextCase{"sizeof(int)", "sizeof(Integer)"}));
+
+// clang-format on
 
 }  // namespace

@@ -45,7 +45,7 @@ class UserTypesFile : public ::testing::Test {
 }  // namespace
 
 TEST(UserTypeTable, RebuildTrimsSkipsBlankRowsAndNumbersByNonBlankRows) {
-  LoadUserTypes({{" A\t", ""}, {"  ", "TIgnored"}, {"B", "  TB  "}, {"", ""}, {"\x01" "C\x1f", "TC"}});
+  LoadUserTypes({{" A\t", ""}, {"  ", "TIgnored"}, {"B", "  TB  "}, {"", ""}, {"\001C\x1f", "TC"}});
   ASSERT_EQ(UserTypeCount, 3);
   EXPECT_EQ(UserTypes[0].CName, "A");
   EXPECT_EQ(UserTypes[0].PascalName, "A");  // empty Pascal cell takes the C name

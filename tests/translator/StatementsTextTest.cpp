@@ -18,6 +18,8 @@ TEST_P(StatementText, GivesItsPascalText) {
   ExpectText(TranslateC(tc.c, true), tc.pascal);
 }
 
+// The case tables keep one case a line, the way they read best.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Blocks, StatementText, testing::Values(
   TextCase{"{ }", "Begin end;\r\n"},
   TextCase{"{ {} break; }", "Begin \r\nBegin end;\r\nBreak;\r\nend;\r\n"},
@@ -142,5 +144,7 @@ TEST(UnitText, SecondTranslationReplacesTheFirst) {
   EXPECT_PASCAL("Continue;\r\n", view.result.pascal);
   EXPECT_FALSE(Contains(PascalText, "Break"));
 }
+
+// clang-format on
 
 }  // namespace
