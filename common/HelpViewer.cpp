@@ -21,13 +21,11 @@ namespace {
 
 QPointer<HelpViewer> theViewer;
 
-QToolButton* makeButton(QWidget* parent, const QString& text, const char* iconName,
-                        QStyle::StandardPixmap fallback) {
+QToolButton* makeButton(QWidget* parent, const QString& text, const char* iconName, QStyle::StandardPixmap fallback) {
   auto* button = new QToolButton(parent);
   button->setText(text);
   button->setToolTip(text);
-  button->setIcon(QIcon::fromTheme(QString::fromLatin1(iconName),
-                                   parent->style()->standardIcon(fallback)));
+  button->setIcon(QIcon::fromTheme(QString::fromLatin1(iconName), parent->style()->standardIcon(fallback)));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   return button;
 }
@@ -102,12 +100,10 @@ QPoint HelpPlacement(const QRect& owner, const QSize& size, const QRect& screen)
   } else if (owner.x() - size.width() >= screen.x()) {
     at = QPoint(owner.x() - size.width(), owner.y());
   } else {
-    at = QPoint(owner.x() + (owner.width() - size.width()) / 2,
-                owner.y() + (owner.height() - size.height()) / 2);
+    at = QPoint(owner.x() + (owner.width() - size.width()) / 2, owner.y() + (owner.height() - size.height()) / 2);
   }
   at.setX(std::clamp(at.x(), screen.x(), std::max(screen.x(), screenEnd - size.width())));
-  at.setY(std::clamp(at.y(), screen.y(),
-                     std::max(screen.y(), screen.y() + screen.height() - size.height())));
+  at.setY(std::clamp(at.y(), screen.y(), std::max(screen.y(), screen.y() + screen.height() - size.height())));
   return at;
 }
 

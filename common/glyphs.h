@@ -7,8 +7,26 @@
 #include <QImage>
 
 enum class Glyph {
-  Open, Save, Cut, Copy, Paste, Comment, Erase, Translate, Indent, Add, Delete,
-  SaveAs, Print, PrintSetup, Exit, Undo, Find, Replace, Help, About
+  Open,
+  Save,
+  Cut,
+  Copy,
+  Paste,
+  Comment,
+  Erase,
+  Translate,
+  Indent,
+  Add,
+  Delete,
+  SaveAs,
+  Print,
+  PrintSetup,
+  Exit,
+  Undo,
+  Find,
+  Replace,
+  Help,
+  About
 };
 
 // The freedesktop icon name of a command's glyph ("document-open", ...);

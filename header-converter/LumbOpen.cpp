@@ -26,14 +26,9 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle) {
   if (files.empty()) return;
   for (const std::string& file : files) {
     switch (engine.ConvertHeader(file, explicitStyle)) {
-      case ResultNoHeader:
-        view.AddMessage(NoHeaderMessage(file));
-        break;
-      case ResultUnitKept:
-        view.AddMessage(UnitKeptMessage(file));
-        break;
-      default:
-        break;
+      case ResultNoHeader: view.AddMessage(NoHeaderMessage(file)); break;
+      case ResultUnitKept: view.AddMessage(UnitKeptMessage(file)); break;
+      default: break;
     }
     view.AddItem(BareName(file), file);
   }

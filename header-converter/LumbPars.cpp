@@ -89,8 +89,8 @@ std::uint16_t LumbEngine::ConvertHeader(std::string_view FileName, bool Explicit
   try {
     if (!OpenConversionFiles()) return ResultCode;
     WriteUnitHeader();
-    PreprocessLine();    // pass 1
-    DeclarationPass();   // pass 2
+    PreprocessLine();   // pass 1
+    DeclarationPass();  // pass 2
     if (IsExplicit)
       WriteExplicitImports();
     else
@@ -191,8 +191,7 @@ void LumbEngine::WriteUnitHeader() {
 
 void LumbEngine::CreateWorkingFile(TextFile& f, const std::string& name) {
   f.Rewrite(name);
-  if (std::find(createdFiles_.begin(), createdFiles_.end(), name) == createdFiles_.end())
-    createdFiles_.push_back(name);
+  if (std::find(createdFiles_.begin(), createdFiles_.end(), name) == createdFiles_.end()) createdFiles_.push_back(name);
 }
 
 void LumbEngine::EraseWorkingFile(const std::string& name) {

@@ -33,8 +33,8 @@ enum class OverwriteAnswer { Yes, No, Cancel };
 
 // Results of ConvertHeader.
 inline constexpr std::uint16_t ResultConverted = 0;
-inline constexpr std::uint16_t ResultNoHeader = 1;    // the header could not be opened
-inline constexpr std::uint16_t ResultUnitKept = 2;    // an existing unit was not to be replaced
+inline constexpr std::uint16_t ResultNoHeader = 1;  // the header could not be opened
+inline constexpr std::uint16_t ResultUnitKept = 2;  // an existing unit was not to be replaced
 
 // The date and time as the user's system writes them (short date, long time).
 struct ClockReading {
@@ -55,7 +55,7 @@ std::string UnitFileFor(std::string_view FileName);
 ClockReading SystemClock();
 
 class LumbEngine : private LumbVars {
-public:
+ public:
   // Asked (with the question text and caption) when the unit exists already;
   // without a callback an existing unit is never replaced.
   std::function<OverwriteAnswer(std::string_view text, std::string_view caption)> AskOverwrite;
@@ -94,28 +94,29 @@ public:
   // The handles through which the steps hand over: a test writes into one
   // the text the next step is to read, and closes one to read its file.
   using LumbVars::HeaderFile;
-  using LumbVars::NamesFile;
-  using LumbVars::TempFile;
-  using LumbVars::Output;
   using LumbVars::Input;
+  using LumbVars::NamesFile;
+  using LumbVars::Output;
+  using LumbVars::TempFile;
 
-private:
+ private:
   // --- values that start with the program and are reset only where noted ---
-  bool AtLineStart = true;    // nothing but blanks yet on the current code line (re-flow)
-  bool InBrackets = false;    // between "[" and "]" while code is re-flowed
-  bool InComment = false;     // inside a "/*" comment spanning lines; reset per conversion
-  bool UseCdecl = false;      // the prototype being written gets " cdecl "
+  bool AtLineStart = true;      // nothing but blanks yet on the current code line (re-flow)
+  bool InBrackets = false;      // between "[" and "]" while code is re-flowed
+  bool InComment = false;       // inside a "/*" comment spanning lines; reset per conversion
+  bool UseCdecl = false;        // the prototype being written gets " cdecl "
   std::uint16_t EnumCount = 0;  // last anonymous enum number; counts on over all conversions
   std::int32_t BraceDepth = 0;  // brace nesting inside a record's fields
-  bool Active = true;         // false inside a protected stretch; reset per conversion
+  bool Active = true;           // false inside a protected stretch; reset per conversion
 
   // --- values of one conversion ---
   std::uint16_t ResultCode = 0;
-  bool IsExplicit = false;       // the explicit import style was asked for
-  std::int32_t LineNo = 0;       // post-pass: lines of NAME.~PA consumed so far
-  std::string SourceName;        // the file name ConvertHeader was given
-  std::string HeaderName;        // the header read: the chosen file when it is NAME.h in any case, else NAME.h found case-insensitively
-  std::string UnitFileName;      // where the unit goes: NAME.PAS or the existing unit's own name
+  bool IsExplicit = false;   // the explicit import style was asked for
+  std::int32_t LineNo = 0;   // post-pass: lines of NAME.~PA consumed so far
+  std::string SourceName;    // the file name ConvertHeader was given
+  std::string HeaderName;    // the header read: the chosen file when it is NAME.h in any case, else NAME.h found
+                             // case-insensitively
+  std::string UnitFileName;  // where the unit goes: NAME.PAS or the existing unit's own name
   std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
 
   // Creates (or empties) a working file on f and remembers it for clean-up.

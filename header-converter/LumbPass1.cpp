@@ -121,16 +121,10 @@ void LumbEngine::ConvertDirective() {
     if (const int k = Pos(")", CurLine); k > 0) Delete(CurLine, k, 1);
   };
   switch (kind) {
-    case Kind::Include:
-      TempFile.WriteLn("{$INCLUDE " + CurLine.Str() + "}");
-      break;
+    case Kind::Include: TempFile.WriteLn("{$INCLUDE " + CurLine.Str() + "}"); break;
     case Kind::Ifdef:
-    case Kind::If:
-      TempFile.WriteLn("{$IFDEF " + CurLine.Str() + "}");
-      break;
-    case Kind::Ifndef:
-      TempFile.WriteLn("{$IFNDEF " + CurLine.Str() + "}");
-      break;
+    case Kind::If: TempFile.WriteLn("{$IFDEF " + CurLine.Str() + "}"); break;
+    case Kind::Ifndef: TempFile.WriteLn("{$IFNDEF " + CurLine.Str() + "}"); break;
     case Kind::IfDefined:
     case Kind::IfNotDefined:
       if (!CurLine.Empty() && CurLine[1] == '(') {
@@ -163,8 +157,7 @@ void LumbEngine::ConvertDirective() {
       else
         WriteDefineConst();
       break;
-    case Kind::Other:
-      break;
+    case Kind::Other: break;
   }
 }
 

@@ -49,8 +49,7 @@ void LumbEngine::GroupSections() {
 // anonymous type line with no name pending reads ahead for its name
 // instead, writes nothing and answers false.
 bool LumbEngine::GroupLine() {
-  if (!IsExplicit && (StartsWith(CurLine, "procedure ") || StartsWith(CurLine, "function ")))
-    InDeclSection = false;
+  if (!IsExplicit && (StartsWith(CurLine, "procedure ") || StartsWith(CurLine, "function "))) InDeclSection = false;
 
   // Pointer rule: "(hWnd: PHWND;" becomes "(var hWnd: HWND;".
   if (Pos(": P", CurLine) > 0 && Pos("const ", CurLine) == 0 && Pos(": PChar", CurLine) == 0 &&
@@ -75,8 +74,7 @@ bool LumbEngine::GroupLine() {
     Insert(" ", CurLine, 1);
   } else if (StartsWith(CurLine, "type ")) {
     InDeclSection = true;
-    bool anonymous =
-        StartsWith(CurLine, "type _") && CurLine.Length() >= 8 && CurLine[7] >= '0' && CurLine[7] <= '9';
+    bool anonymous = StartsWith(CurLine, "type _") && CurLine.Length() >= 8 && CurLine[7] >= '0' && CurLine[7] <= '9';
     if (anonymous && SaveText.Empty() && keepPlaceholder_) {
       anonymous = false;
       keepPlaceholder_ = false;

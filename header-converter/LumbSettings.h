@@ -71,10 +71,9 @@ std::string UserConfigFolder();
 Settings LoadSettings(const std::string& iniFile, const std::string& programFolder);
 
 // Writes the settings into the file, keeping every other section and key it
-// holds (or, when it does not exist yet, that readFrom holds). The bounds are written only when given (the window is in its normal
-// state); otherwise the stored ones stay. The file is replaced through a
-// temporary file in its folder; a failure throws std::runtime_error naming
-// the file and leaves the old file as it was.
+// holds (or, when it does not exist yet, that readFrom holds). The bounds are written only when given (the window is in
+// its normal state); otherwise the stored ones stay. The file is replaced through a temporary file in its folder; a
+// failure throws std::runtime_error naming the file and leaves the old file as it was.
 void SaveSettings(const std::string& iniFile, const Settings& s, bool writeBounds,
                   const std::string& readFrom = std::string());
 

@@ -98,7 +98,8 @@ void LumbEngine::ConvertEnum() {
       int end = 1;
       while (end <= CurLine.Length() && CurLine[end] != ',' && CurLine[end] != '}' && CurLine[end] != '{') ++end;
       // Before a comment the enumerator's blank goes; the comment brings its own.
-      const int last = end <= CurLine.Length() && CurLine[end] == '{' && end > 1 && CurLine[end - 1] == ' ' ? end - 1 : end;
+      const int last =
+          end <= CurLine.Length() && CurLine[end] == '{' && end > 1 && CurLine[end - 1] == ' ' ? end - 1 : end;
       bool hasValue = false;
       for (int i = 1; i < last; ++i) {
         if (CurLine[i] == '=') {

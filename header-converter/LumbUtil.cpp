@@ -17,9 +17,14 @@ constexpr int CtrlZ = 26;
 
 std::string ErrorText(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: return "File not found";
-    case EACCES: case EPERM: case EROFS: case EISDIR: return "File access denied";
-    case ENOSPC: case EFBIG:
+    case ENOENT:
+    case ENOTDIR: return "File not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return "File access denied";
+    case ENOSPC:
+    case EFBIG:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
@@ -291,9 +296,8 @@ const std::array<TypeRow, TypeTableSize> TypeTable = {{
 }};
 
 const std::array<const char*, ModifierTableSize> ModifierTable = {
-    "PASCAL", "WINGAPI", "WINAPI",   "APIENTRY", "EXPENTRY", "EXPORT", "CDECL",
-    "EXTERN", "HUGE",    "FAR",      "NEAR",     "INLINE",   "AUTO",   "EXTERN",
-    "REGISTER", "STATIC", "VOLATILE", "SIGNED",  "STRUCT",
+    "PASCAL", "WINGAPI", "WINAPI", "APIENTRY", "EXPENTRY", "EXPORT", "CDECL",    "EXTERN", "HUGE",   "FAR",
+    "NEAR",   "INLINE",  "AUTO",   "EXTERN",   "REGISTER", "STATIC", "VOLATILE", "SIGNED", "STRUCT",
 };
 
 const char* LookupType(std::string_view s) {

@@ -26,7 +26,7 @@ template <int N>
 class BasicShortStr {
   static_assert(N > 0 && N <= 255, "an engine string holds at most 255 characters");
 
-public:
+ public:
   static constexpr int MaxLength = N;
 
   BasicShortStr() = default;
@@ -34,28 +34,50 @@ public:
   BasicShortStr(const char* s) { Assign(std::string_view(s)); }
   BasicShortStr(const std::string& s) { Assign(std::string_view(s)); }
   template <int M>
-  BasicShortStr(const BasicShortStr<M>& other) { Assign(other.View()); }
+  BasicShortStr(const BasicShortStr<M>& other) {
+    Assign(other.View());
+  }
 
-  BasicShortStr& operator=(std::string_view s) { Assign(s); return *this; }
-  BasicShortStr& operator=(const char* s) { Assign(std::string_view(s)); return *this; }
-  BasicShortStr& operator=(const std::string& s) { Assign(std::string_view(s)); return *this; }
+  BasicShortStr& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  BasicShortStr& operator=(const char* s) {
+    Assign(std::string_view(s));
+    return *this;
+  }
+  BasicShortStr& operator=(const std::string& s) {
+    Assign(std::string_view(s));
+    return *this;
+  }
 
   int Length() const { return len_; }
   bool Empty() const { return len_ == 0; }
   void Clear() { len_ = 0; }
 
   // Characters by position, 1 to Length().
-  char operator[](int i) const { assert(i >= 1 && i <= len_); return buf_[i - 1]; }
-  char& operator[](int i) { assert(i >= 1 && i <= len_); return buf_[i - 1]; }
+  char operator[](int i) const {
+    assert(i >= 1 && i <= len_);
+    return buf_[i - 1];
+  }
+  char& operator[](int i) {
+    assert(i >= 1 && i <= len_);
+    return buf_[i - 1];
+  }
   // The last character; the string must not be empty.
-  char Last() const { assert(len_ > 0); return buf_[len_ - 1]; }
+  char Last() const {
+    assert(len_ > 0);
+    return buf_[len_ - 1];
+  }
 
   std::string_view View() const { return std::string_view(buf_.data(), len_); }
   operator std::string_view() const { return View(); }
   std::string Str() const { return std::string(View()); }
 
   // Shortens the text to n characters; a larger n changes nothing.
-  void SetLength(int n) { if (n >= 0 && n < len_) len_ = static_cast<std::uint8_t>(n); }
+  void SetLength(int n) {
+    if (n >= 0 && n < len_) len_ = static_cast<std::uint8_t>(n);
+  }
 
   // Appends, keeping at most N characters.
   BasicShortStr& operator+=(std::string_view s) {
@@ -69,7 +91,7 @@ public:
 
   friend bool operator==(const BasicShortStr& a, std::string_view b) { return a.View() == b; }
 
-private:
+ private:
   void Assign(std::string_view s) {
     const int n = std::min<int>(N, static_cast<int>(s.size()));
     // s may point into this very string; copy_n moves forward, which is safe
@@ -85,11 +107,23 @@ private:
 using ShortStr = BasicShortStr<255>;
 
 template <int N>
-ShortStr operator+(const BasicShortStr<N>& a, std::string_view b) { ShortStr r(a); r += b; return r; }
+ShortStr operator+(const BasicShortStr<N>& a, std::string_view b) {
+  ShortStr r(a);
+  r += b;
+  return r;
+}
 template <int N>
-ShortStr operator+(std::string_view a, const BasicShortStr<N>& b) { ShortStr r(a); r += b.View(); return r; }
+ShortStr operator+(std::string_view a, const BasicShortStr<N>& b) {
+  ShortStr r(a);
+  r += b.View();
+  return r;
+}
 template <int N, int M>
-ShortStr operator+(const BasicShortStr<N>& a, const BasicShortStr<M>& b) { ShortStr r(a); r += b.View(); return r; }
+ShortStr operator+(const BasicShortStr<N>& a, const BasicShortStr<M>& b) {
+  ShortStr r(a);
+  r += b.View();
+  return r;
+}
 
 // Position of the first occurrence of sub in s (bytes compared exactly);
 // 0 when there is none or sub is empty.
@@ -133,8 +167,7 @@ BasicShortStr<N> Copy(const BasicShortStr<N>& s, int index, int count) {
   if (index < 1) index = 1;
   if (index > len || count < 0) return {};
   count = std::min(count, len - index + 1);
-  return BasicShortStr<N>(s.View().substr(static_cast<std::size_t>(index - 1),
-                                          static_cast<std::size_t>(count)));
+  return BasicShortStr<N>(s.View().substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count)));
 }
 
 // Characters with codes below 33 are blanks to the trimming routines; bytes
@@ -151,13 +184,13 @@ inline bool IsIdentChar(char c) {
 // A failed file operation of the engine. The message names the error and the
 // file ("Disk full while writing /x/ZLIB.~PA").
 class LumbIOError : public std::runtime_error {
-public:
+ public:
   LumbIOError(int code, const std::string& message, std::string file)
       : std::runtime_error(message), code_(code), file_(std::move(file)) {}
-  int Code() const { return code_; }            // the system's error number
+  int Code() const { return code_; }  // the system's error number
   const std::string& File() const { return file_; }
 
-private:
+ private:
   int code_;
   std::string file_;
 };
@@ -173,7 +206,7 @@ private:
 // checked at once and raises LumbIOError on failure. Opening a file that is
 // already open closes it first.
 class TextFile {
-public:
+ public:
   TextFile() = default;
   ~TextFile() {
     CloseQuietly();
@@ -216,7 +249,7 @@ public:
   // Closes without reporting errors (used while giving up a conversion).
   void CloseQuietly() noexcept;
 
-private:
+ private:
   void Open(const std::string& name, const char* mode, bool reading, std::string_view what);
   void RequireOpen(bool reading);
 
@@ -251,13 +284,13 @@ const char* LookupType(std::string_view s);
 // ---------------------------------------------------------------------------
 // String helpers; each edits its argument in place.
 
-void UpperStr(ShortStr& s);          // a-z to A-Z, nothing else
-void TabsToSpaces(ShortStr& s);      // every tab becomes one space
-void FixPointerWords(ShortStr& s);   // " PTR "/" STR " to " * ", "(*" to "( *", "*)" to "* )"
-void TrimLeading(ShortStr& s);       // leading blanks, never the last character
-void TrimTrailing(ShortStr& s);      // trailing blanks
-void NormalizeSpaces(ShortStr& s);   // trim, collapse spaces, no space before an inner "*"
-void StripModifiers(ShortStr& s);    // removes the ModifierTable words
+void UpperStr(ShortStr& s);         // a-z to A-Z, nothing else
+void TabsToSpaces(ShortStr& s);     // every tab becomes one space
+void FixPointerWords(ShortStr& s);  // " PTR "/" STR " to " * ", "(*" to "( *", "*)" to "* )"
+void TrimLeading(ShortStr& s);      // leading blanks, never the last character
+void TrimTrailing(ShortStr& s);     // trailing blanks
+void NormalizeSpaces(ShortStr& s);  // trim, collapse spaces, no space before an inner "*"
+void StripModifiers(ShortStr& s);   // removes the ModifierTable words
 
 // Writes to out the Pascal type for the C type in s (s changes on the way).
 // With DropLast a trailing word that cannot be converted is dropped.

@@ -16,24 +16,24 @@
 namespace lumbrik {
 
 // Extensions of the working files, in the order they come into being.
-inline constexpr std::string_view UnitTextExt = ".~PA";   // the unit before the post-pass
-inline constexpr std::string_view NamesExt = ".~$$";      // one line per converted routine
-inline constexpr std::string_view TempExt = ".$$$";       // pass 1's output, pass 2's input
-inline constexpr std::string_view UnitExt = ".PAS";       // the finished unit
+inline constexpr std::string_view UnitTextExt = ".~PA";  // the unit before the post-pass
+inline constexpr std::string_view NamesExt = ".~$$";     // one line per converted routine
+inline constexpr std::string_view TempExt = ".$$$";      // pass 1's output, pass 2's input
+inline constexpr std::string_view UnitExt = ".PAS";      // the finished unit
 
 // Slots of ParamList are numbered from 1 to ParamSlots; slot 0 is unused.
 inline constexpr int ParamSlots = 65;
 
 struct LumbVars {
-  ShortStr CurLine;    // the line being worked on
-  ShortStr SaveText;   // a second line buffer (pass 2, post-pass)
+  ShortStr CurLine;                                  // the line being worked on
+  ShortStr SaveText;                                 // a second line buffer (pass 2, post-pass)
   std::array<ShortStr, ParamSlots + 1> ParamList{};  // pieces of one split prototype
-  BasicShortStr<3> ParamNumText;  // number of an unnamed parameter as text
+  BasicShortStr<3> ParamNumText;                     // number of an unnamed parameter as text
 
   // The header's folder with its trailing "/" (empty when the file name given
   // has no folder). Not limited to 255 characters, unlike the line strings.
   std::string FilePath;
-  ShortStr UnitName;   // the header's base name, upper-cased
+  ShortStr UnitName;  // the header's base name, upper-cased
 
   bool InDeclSection = false;
   bool IsUnion = false;

@@ -67,17 +67,12 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
   };
   AskOverwrite = [this](const QString& text, const QString& caption) {
     switch (QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-      case QMessageBox::Yes:
-        return lumbrik::OverwriteAnswer::Yes;
-      case QMessageBox::No:
-        return lumbrik::OverwriteAnswer::No;
-      default:
-        return lumbrik::OverwriteAnswer::Cancel;
+      case QMessageBox::Yes: return lumbrik::OverwriteAnswer::Yes;
+      case QMessageBox::No: return lumbrik::OverwriteAnswer::No;
+      default: return lumbrik::OverwriteAnswer::Cancel;
     }
   };
-  ShowError = [this](const QString& message) {
-    QMessageBox::critical(this, QApplication::applicationName(), message);
-  };
+  ShowError = [this](const QString& message) { QMessageBox::critical(this, QApplication::applicationName(), message); };
   ShowMessage = [this](const QString& message) {
     QMessageBox::information(this, QApplication::applicationName(), message);
   };
@@ -156,8 +151,7 @@ void TMainForm::createActions() {
   make(actPrint, "actPrint", "&Print", {}, "Print current file", CommandIcon(Glyph::Print), &TMainForm::FilePrint);
   make(actPrintSetup, "actPrintSetup", "P&rint Setup...", {}, "Change printer setup", CommandIcon(Glyph::PrintSetup),
        &TMainForm::FilePrintSetup);
-  make(actExit, "actExit", "E&xit", {}, "Exit this application", CommandIcon(Glyph::Exit),
-       &TMainForm::FileExit);
+  make(actExit, "actExit", "E&xit", {}, "Exit this application", CommandIcon(Glyph::Exit), &TMainForm::FileExit);
   make(EditUndo1, "EditUndo1", "&Undo", QKeySequence("Ctrl+Z"), "Undo|Reverts the last action",
        CommandIcon(Glyph::Undo), &TMainForm::EditUndo);
   make(EditCut1, "EditCut1", "Cu&t", QKeySequence("Ctrl+X"), "Cut|Cuts the selection and puts it on the Clipboard",
@@ -172,8 +166,8 @@ void TMainForm::createActions() {
        CommandIcon(Glyph::Find), &TMainForm::SearchFind);
   make(SearchFindFirst1, "SearchFindFirst1", "F&ind First", {},
        "Find First|Finds the first occurance of specified text", QIcon(), &TMainForm::SearchFindFirst);
-  make(SearchFindNext1, "SearchFindNext1", "Find &Next", QKeySequence("F3"), "Find Next|Repeats the last find",
-       QIcon(), &TMainForm::SearchFindNext);
+  make(SearchFindNext1, "SearchFindNext1", "Find &Next", QKeySequence("F3"), "Find Next|Repeats the last find", QIcon(),
+       &TMainForm::SearchFindNext);
   make(SearchReplace1, "SearchReplace1", "&Replace", {}, "Replace|Replaces specific text with different text",
        CommandIcon(Glyph::Replace), &TMainForm::SearchReplace);
   make(actHelp, "actHelp", "&Help", {}, "Display the help contents screen", CommandIcon(Glyph::Help),
@@ -343,8 +337,7 @@ void TMainForm::readSettings() {
     // Stored bounds never make a window larger than the screen or put its
     // title bar and menu out of reach.
     const QRect free = screen->availableGeometry();
-    const lumbrik::WindowBounds b =
-        lumbrik::FitBounds(s.Bounds, {free.x(), free.y(), free.width(), free.height()});
+    const lumbrik::WindowBounds b = lumbrik::FitBounds(s.Bounds, {free.x(), free.y(), free.width(), free.height()});
     move(b.Left, b.Top);
     resize(b.Width, b.Height);
     fitted_ = true;
@@ -369,7 +362,8 @@ void TMainForm::fitToScreen() {
   const QSize extra = frame.size() - size();  // title bar and borders
   const lumbrik::WindowBounds b = lumbrik::FitBounds({frame.x(), frame.y(), frame.width(), frame.height()},
                                                      {free.x(), free.y(), free.width(), free.height()});
-  if (b.Width != frame.width() || b.Height != frame.height()) resize(b.Width - extra.width(), b.Height - extra.height());
+  if (b.Width != frame.width() || b.Height != frame.height())
+    resize(b.Width - extra.width(), b.Height - extra.height());
   if (b.Left != frame.x() || b.Top != frame.y()) move(b.Left, b.Top);
 }
 
@@ -507,21 +501,16 @@ void TMainForm::ListView1SelectItem() {
   UpdateSaveActions();
 }
 
-void TMainForm::SavePascalPane(const std::string& file) {
-  lumbrik::WriteFileReplacing(file, MemoPas->FileBytes());
-}
+void TMainForm::SavePascalPane(const std::string& file) { lumbrik::WriteFileReplacing(file, MemoPas->FileBytes()); }
 
 bool TMainForm::MaybeSavePascal() {
   if (!MemoPas->isModified()) return true;
   const std::string& file = MemoPas->FileName();
   const QString name = file.empty() ? tr("the Pascal conversion") : FromBytes(lumbrik::BareName(file));
   switch (AskSaveChanges(tr("Save changes to %1?").arg(name))) {
-    case QMessageBox::Yes:
-      break;
-    case QMessageBox::No:
-      return true;
-    default:
-      return false;
+    case QMessageBox::Yes: break;
+    case QMessageBox::No: return true;
+    default: return false;
   }
   std::string target = file;
   if (target.empty()) {
@@ -593,9 +582,7 @@ void TMainForm::FilePrint() {
   });
 }
 
-void TMainForm::FilePrintSetup() {
-  ChoosePageSetup(Printer());
-}
+void TMainForm::FilePrintSetup() { ChoosePageSetup(Printer()); }
 
 void TMainForm::FileExit() { close(); }
 

@@ -58,7 +58,7 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   QString HelpFile;          // opened at its contents by Help
   QString SettingsReadFile;  // read while the window is made (empty: none)
   QString SettingsFile;      // written when it closes
-  QString OpenDialogPath;  // the open dialog's start folder
+  QString OpenDialogPath;    // the open dialog's start folder
 
   // The import style Open passes to the engine.
   bool ExplicitStyle() const;
@@ -182,10 +182,10 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   lumbrik::LumbEngine engine_;
   bool pasFocused_ = false;
   bool loadingList_ = false;
-  bool overwrite_ = true;          // the Overwrite item's check mark, as stored
-  int shownRow_ = -1;              // the list item whose files the panes show
+  bool overwrite_ = true;  // the Overwrite item's check mark, as stored
+  int shownRow_ = -1;      // the list item whose files the panes show
   bool busy_ = false;
-  bool fitted_ = false;            // the stored bounds were fitted to the screen
+  bool fitted_ = false;  // the stored bounds were fitted to the screen
   std::unique_ptr<QsciPrinter> printer_;
   SearchOptions lastSearch_;
 };

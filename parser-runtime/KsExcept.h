@@ -65,15 +65,13 @@ class KsException : public std::exception {
   [[gnu::cold, gnu::noinline]] KsException(uint8_t code, const char* message);
 
   // Format with one "%s": a zero-terminated text (none is taken as empty).
-  [[gnu::cold, gnu::noinline]] static KsException CreateFmtStr(uint8_t code, const char* format,
-                                                               const char* argument);
+  [[gnu::cold, gnu::noinline]] static KsException CreateFmtStr(uint8_t code, const char* format, const char* argument);
   // Format with one "%ld": a signed 32-bit integer.
   [[gnu::cold, gnu::noinline]] static KsException CreateFmtLong(uint8_t code, const char* format, int32_t argument);
   // Format with "%ld", "%ld", "%s": line, offset and the first `length`
   // characters of `text` (which need not be terminated).
   [[gnu::cold, gnu::noinline]] static KsException CreateFmtLexeme(uint8_t code, const char* format, int32_t line,
-                                                                  int32_t offset, const char* text,
-                                                                  std::size_t length);
+                                                                  int32_t offset, const char* text, std::size_t length);
 
   uint8_t Code;
 

@@ -53,9 +53,8 @@ void KsLexExpressionList::Allocate(uint32_t size) {
   fBlockSize = size;
 }
 
-std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromMemory(const void* source,
-                                                                         std::size_t available,
-                                                                         const char* name) {
+std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromMemory(const void* source, std::size_t available,
+                                                                           const char* name) {
   const auto* src = static_cast<const unsigned char*>(source);
   if (!src || available < KsLexBlockHeaderSize) ThrowInvalidTable(name);
   if (static_cast<int32_t>(KsRead32(src)) != KsLexMagic) ThrowInvalidTable(name);
@@ -68,8 +67,7 @@ std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromMemory(const
   return list;
 }
 
-std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromStream(KsResourceStream& stream,
-                                                                         const char* name) {
+std::unique_ptr<KsLexExpressionList> KsLexExpressionList::CreateFromStream(KsResourceStream& stream, const char* name) {
   const std::size_t start = stream.Position();
   unsigned char header[KsLexBlockHeaderSize];
   if (stream.Read(header, sizeof header) != sizeof header) ThrowInvalidTable(name);
@@ -224,7 +222,8 @@ void KsLexExpressionList::BuildCharClasses(const std::vector<uint32_t>& distinct
     // one): it has no transition in any state.
     std::vector<int32_t> column(static_cast<std::size_t>(n), -1);
     for (int32_t s = 0; s < n && c != 0; ++s)
-      column[static_cast<std::size_t>(s)] = decoded[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(s)])][static_cast<std::size_t>(c)];
+      column[static_cast<std::size_t>(s)] =
+          decoded[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(s)])][static_cast<std::size_t>(c)];
     auto [it, added] = classOf.emplace(column, static_cast<uint8_t>(columns.size()));
     if (added) columns.push_back(std::move(column));
     fCharClass[c] = it->second;
@@ -246,7 +245,9 @@ void KsLexExpressionList::BuildCharClasses(const std::vector<uint32_t>& distinct
   for (int kind = 0; kind < 4; ++kind)
     for (int32_t s = 0; s < n; ++s) {
       const int32_t flags = fRecords[s].Flags;
-      const int k = (flags & passOverMask) == passOverFlags ? (deadEnd(s) ? 0 : 1) : (flags & KsLexFlag::Accept) ? 2 : 3;
+      const int k = (flags & passOverMask) == passOverFlags ? (deadEnd(s) ? 0 : 1)
+                    : (flags & KsLexFlag::Accept)           ? 2
+                                                            : 3;
       if (k != kind) continue;
       internal[static_cast<std::size_t>(s)] = static_cast<int32_t>(order.size());
       order.push_back(s);
@@ -468,8 +469,7 @@ void KsLex::ApplyListAction(const KsLexStateRecord& record) {
     }
     if (chosen->Flags & (KsLexFlag::Pop | KsLexFlag::Push)) ApplyListAction(*chosen);
     if (c.Cursor().AcceptMark == c.Cursor().LexemeStart) NoteEmptyLexeme();
-    if ((chosen->Flags & KsLexFlag::LeadingNewline) && c.StartLine != 1 && c.StartOffset != 1)
-      c.SkipLeadingNewline();
+    if ((chosen->Flags & KsLexFlag::LeadingNewline) && c.StartLine != 1 && c.StartOffset != 1) c.SkipLeadingNewline();
     if (KsLexemeRef r = Complete(chosen->Token)) return r;
   }
 }

@@ -61,9 +61,7 @@ inline constexpr std::size_t KsHeapBlockLimit = 65535;
 void* KsAllocBlock(std::size_t size, void*& handle);
 void KsFreeBlock(void* block, std::size_t size, void* handle);
 
-inline void* KsOffsetPtr(void* base, std::size_t offset) {
-  return static_cast<unsigned char*>(base) + offset;
-}
+inline void* KsOffsetPtr(void* base, std::size_t offset) { return static_cast<unsigned char*>(base) + offset; }
 inline void KsMoveBytes(void* destination, const void* source, std::size_t count) {
   if (count) std::memmove(destination, source, count);
 }
@@ -93,13 +91,11 @@ class KsLexExpressionList {
   // A list from a block lying in memory at `source`, of which at most
   // `available` bytes may be read. `name` is the argument of the code 4
   // message. The caller advances to the next block by BlockSize().
-  static std::unique_ptr<KsLexExpressionList> CreateFromMemory(const void* source,
-                                                               std::size_t available,
+  static std::unique_ptr<KsLexExpressionList> CreateFromMemory(const void* source, std::size_t available,
                                                                const char* name);
   // A list from the block that starts at the stream's position; the stream
   // is left at the block's end. Code 4 when the block is short or malformed.
-  static std::unique_ptr<KsLexExpressionList> CreateFromStream(KsResourceStream& stream,
-                                                               const char* name);
+  static std::unique_ptr<KsLexExpressionList> CreateFromStream(KsResourceStream& stream, const char* name);
 
   // The next state on `symbol` (a character 0..255, a token number, or -1
   // for the start-of-input pseudo character / end of input), or -1 when the

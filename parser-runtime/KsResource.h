@@ -43,4 +43,3 @@ class KsResourceStream {
 // over them. A later registration of the same name replaces the earlier one.
 // Called by the code that ks_embed_resource() generates.
 void KsRegisterResource(std::string_view name, const void* data, std::size_t size);
-

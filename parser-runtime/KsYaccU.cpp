@@ -78,8 +78,7 @@ void KsYaccTable::Load(const char* name, KsResourceStream& stream) {
     if (fStateCount == 0) ThrowTableRead(name);  // state 0 is the start state
     if (KsYaccHeaderSize + uint64_t{fStateCount} * 4 > size) ThrowTableRead(name);
     const uint32_t productionTable = KsRead32(fBlock + 16);
-    if (productionTable % 4 != 0 || productionTable + uint64_t{fProductionCount} * 8 > size)
-      ThrowTableRead(name);
+    if (productionTable % 4 != 0 || productionTable + uint64_t{fProductionCount} * 8 > size) ThrowTableRead(name);
     fProductions = reinterpret_cast<const KsYaccProduction*>(fBlock + productionTable);
     for (uint32_t p = 0; p < fProductionCount; ++p)
       if (fProductions[p].RhsLength < 0) ThrowTableRead(name);
@@ -313,11 +312,8 @@ next:
     case KsYaccAction::Conflict:
       if (ResolveConflict()) return true;
       goto next;
-    case KsYaccAction::Accept:
-      SetResult();
-      return fErrorFlag;
-    default:
-      throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
+    case KsYaccAction::Accept: SetResult(); return fErrorFlag;
+    default: throw KsException(ksErrParseFailed, KsMsg::ParseFailed);
   }
 reduce:
   if (DoReduce()) return true;
@@ -357,9 +353,7 @@ bool KsYacc::Error(int32_t, KsLexLexeme*) {
   return false;
 }
 
-bool KsYacc::ConflictError(int32_t state, KsLexLexeme* lookahead, KsLexLexeme*) {
-  return Error(state, lookahead);
-}
+bool KsYacc::ConflictError(int32_t state, KsLexLexeme* lookahead, KsLexLexeme*) { return Error(state, lookahead); }
 
 // --- Steps of the parse -------------------------------------------------------
 

@@ -143,8 +143,7 @@ class KsYaccTable {
   // Byte size of a row, from its header.
   static std::size_t RowSize(const KsYaccRow* row) {
     return KsYaccRowHeaderSize +
-           KsYaccEntrySize * (static_cast<std::size_t>(row->ActionCount) +
-                              static_cast<std::size_t>(row->GotoCount) +
+           KsYaccEntrySize * (static_cast<std::size_t>(row->ActionCount) + static_cast<std::size_t>(row->GotoCount) +
                               ((row->Flags & KsYaccRowFlag::ErrorTransition) ? 1 : 0));
   }
   // The row of a valid state.
@@ -154,9 +153,7 @@ class KsYaccTable {
   // The lookahead automaton with a valid conflict-list index.
   const KsLexExpressionList* ConflictList(int32_t index) const { return fConflictLists[index].get(); }
   // Offset of a state's row from the block's start.
-  std::size_t RowOffset(int32_t state) const {
-    return reinterpret_cast<const unsigned char*>(fRows[state]) - fBlock;
-  }
+  std::size_t RowOffset(int32_t state) const { return reinterpret_cast<const unsigned char*>(fRows[state]) - fBlock; }
 
   // The word of the first action entry of a valid state's row whose symbol
   // is `token`; 0 (an error entry) when the row has none.
@@ -350,9 +347,7 @@ class KsYaccStack : public KsStack {
     fItems[fCount++] = element;
   }
   // Item by index, 0 the bottom; not checked.
-  KsYaccStackElement* Item(int32_t index) const {
-    return static_cast<KsYaccStackElement*>(KsStack::Item(index));
-  }
+  KsYaccStackElement* Item(int32_t index) const { return static_cast<KsYaccStackElement*>(KsStack::Item(index)); }
 };
 
 // ---------------------------------------------------------------------------
@@ -543,8 +538,8 @@ class KsYacc {
   };
   int32_t fWatchCountdown = WatchAfter;
   bool fWatching = false;
-  bool fRecoveredHere = false;  // a recovery ran at this lookahead
-  std::vector<WatchEntry> fSameHeight;  // (a): heights never undercut since
-  std::vector<WatchEntry> fBelowKept;   // (b): elements never popped since
+  bool fRecoveredHere = false;           // a recovery ran at this lookahead
+  std::vector<WatchEntry> fSameHeight;   // (a): heights never undercut since
+  std::vector<WatchEntry> fBelowKept;    // (b): elements never popped since
   std::vector<int32_t> fBelowKeptCount;  // per state, entries in fBelowKept
 };

@@ -32,11 +32,9 @@ uint32_t DigitValue(char c, bool hexLetters) {
 // the rest read in `base`. The sum is formed in unsigned 32-bit arithmetic,
 // which wraps modulo 2^32 without overflow, and read back as signed.
 int32_t ReadNumber(std::string text, std::size_t prefixLength, uint32_t base) {
-  while (!text.empty() && std::string_view("lLuU").find(text.back()) != std::string_view::npos)
-    text.pop_back();
+  while (!text.empty() && std::string_view("lLuU").find(text.back()) != std::string_view::npos) text.pop_back();
   uint32_t value = 0;
-  for (std::size_t i = prefixLength; i < text.size(); ++i)
-    value = value * base + DigitValue(text[i], base == 16);
+  for (std::size_t i = prefixLength; i < text.size(); ++i) value = value * base + DigitValue(text[i], base == 16);
   return static_cast<int32_t>(value);
 }
 
@@ -81,8 +79,7 @@ KsYaccElementRef CYaccClass::Reduce(int32_t production, int32_t /*length*/) {
   // The text is built before the element is made, so that an exception
   // while reading the children leaves no element behind.
   std::string text;
-  const ReduceAction action =
-      production >= 0 && production < ActionSlots ? Actions()[production] : nullptr;
+  const ReduceAction action = production >= 0 && production < ActionSlots ? Actions()[production] : nullptr;
   if (action) {
     Phrase phrase(*this);
     text = action(phrase);

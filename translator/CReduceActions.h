@@ -53,12 +53,8 @@ namespace ctext {
 
 inline constexpr std::string_view CRLF = "\r\n";
 
-inline bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-inline bool BeginsWith(std::string_view text, std::string_view part) {
-  return text.substr(0, part.size()) == part;
-}
+inline bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+inline bool BeginsWith(std::string_view text, std::string_view part) { return text.substr(0, part.size()) == part; }
 inline bool EndsWith(std::string_view text, std::string_view part) {
   return text.size() >= part.size() && text.substr(text.size() - part.size()) == part;
 }
@@ -71,9 +67,7 @@ inline std::string DropLast(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n < text.size() ? text.size() - n : 0));
 }
 // The first n characters of the text.
-inline std::string First(std::string_view text, std::size_t n) {
-  return std::string(text.substr(0, n));
-}
+inline std::string First(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
 // The text up to and including the first `c`; empty without one.
 inline std::string UpToAndIncluding(std::string_view text, char c) {
   const std::size_t at = text.find(c);

@@ -32,8 +32,7 @@ std::string Typed(Phrase& p, int32_t declarator, int32_t type) {
 
 // The initializer note: after a declaration with an initializer, the
 // assignment that has to move into the body, under a note that says so.
-void AddInitializerNote(std::string& text, const std::string& declarator,
-                        const std::string& initializer) {
+void AddInitializerNote(std::string& text, const std::string& declarator, const std::string& initializer) {
   if (initializer.empty()) return;
   text += "{ATTENTION!!! must be moved to body text}";
   text += CRLF;
@@ -63,8 +62,8 @@ std::string EndLine(std::string text) {
 // --- Pass-through productions of expressions and statements ----------------
 
 std::string P89(Phrase&) { return {}; }                  // expression-opt -> (empty)
-std::string P90(Phrase& p) { return std::move(p[0]); }  // expression-opt -> expression
-std::string P213(Phrase& p) { return std::move(p[0]); } // statement -> labeled-statement
+std::string P90(Phrase& p) { return std::move(p[0]); }   // expression-opt -> expression
+std::string P213(Phrase& p) { return std::move(p[0]); }  // statement -> labeled-statement
 
 // --- Declarations -----------------------------------------------------------
 

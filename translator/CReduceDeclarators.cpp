@@ -116,17 +116,14 @@ std::string P305(Phrase& p) { return ": array [0.." + p[1] + "-1] of "; }
 // The bounds of the dimensions so far in an array suffix text: after its
 // first "[" (all of it without one), up to the next "]" (nothing without one).
 std::string ArrayBounds(std::string_view suffix) {
-  if (const std::size_t open = suffix.find('['); open != std::string_view::npos)
-    suffix.remove_prefix(open + 1);
+  if (const std::size_t open = suffix.find('['); open != std::string_view::npos) suffix.remove_prefix(open + 1);
   const std::size_t close = suffix.find(']');
   return close == std::string_view::npos ? std::string() : std::string(suffix.substr(0, close));
 }
 
 // array-suffix -> array-suffix "[" constant-expression "]": one Pascal array
 // with the new dimension added to the bounds so far.
-std::string P306(Phrase& p) {
-  return ": array [" + ArrayBounds(p[0]) + ", 0.." + p[2] + "-1] of ";
-}
+std::string P306(Phrase& p) { return ": array [" + ArrayBounds(p[0]) + ", 0.." + p[2] + "-1] of "; }
 
 }  // namespace
 

@@ -264,8 +264,7 @@ std::string P71(Phrase& p) { return std::move(p[0]); }
 
 // conditional-expression -> logical-or-expression '?' expression ':' conditional-expression
 std::string P72(Phrase& p) {
-  return Cat("{ATTENTION!!! Logical Expression} if ", p[0], " then {argument} := ", p[2],
-             " else {argument} := ", p[4]);
+  return Cat("{ATTENTION!!! Logical Expression} if ", p[0], " then {argument} := ", p[2], " else {argument} := ", p[4]);
 }
 
 // assignment-expression -> conditional-expression

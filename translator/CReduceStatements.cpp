@@ -91,9 +91,7 @@ std::string P231(Phrase& p) { return Cat("if ", p[2], " then ", CRLF, p[4]); }
 
 // selection-statement -> IF '(' expression ')' statement ELSE statement
 // The then-part loses its ";" CR LF: no semicolon before "else".
-std::string P232(Phrase& p) {
-  return Cat("if ", p[2], " then ", CRLF, DropLast(p[4], 3), CRLF, "else ", CRLF, p[6]);
-}
+std::string P232(Phrase& p) { return Cat("if ", p[2], " then ", CRLF, DropLast(p[4], 3), CRLF, "else ", CRLF, p[6]); }
 
 // selection-statement -> SWITCH '(' expression ')' statement
 // The body is a block that begins with a case label: its opening line and
@@ -113,8 +111,8 @@ std::string P235(Phrase& p) { return Cat("Repeat ", p[1], "Until not (", p[4], "
 
 // iteration-statement -> FOR '(' expression-opt ';' expression-opt ';' expression-opt ')' statement
 std::string P236(Phrase& p) {
-  return Cat("begin ", CRLF, p[2], ";", CRLF, "while ", p[4], " do begin", CRLF, p[8], p[6], ";",
-             CRLF, EndLine, EndLine);
+  return Cat("begin ", CRLF, p[2], ";", CRLF, "while ", p[4], " do begin", CRLF, p[8], p[6], ";", CRLF, EndLine,
+             EndLine);
 }
 
 // ---- jumps ----------------------------------------------------------------
@@ -129,9 +127,7 @@ std::string P238(Phrase&) { return Cat("Continue;", CRLF); }
 std::string P239(Phrase&) { return Cat("Break;", CRLF); }
 
 // jump-statement -> RETURN expression-opt ';'
-std::string P240(Phrase& p) {
-  return Cat("Begin", CRLF, "Result := ", p[1], ";", CRLF, "Exit;", CRLF, EndLine);
-}
+std::string P240(Phrase& p) { return Cat("Begin", CRLF, "Result := ", p[1], ";", CRLF, "Exit;", CRLF, EndLine); }
 
 // ---- translation unit -----------------------------------------------------
 
@@ -180,8 +176,7 @@ std::string OldStyleParameters(std::string_view declarations) {
 std::string RuleK(Phrase& p) {
   const std::string head = OldStyleHead(p[1]);
   const std::string parameters = OldStyleParameters(p[2]);
-  if (Contains(p[0], VoidMark))
-    return Cat("procedure ", head, parameters, ")", p[0], ";", CRLF, p[3]);
+  if (Contains(p[0], VoidMark)) return Cat("procedure ", head, parameters, ")", p[0], ";", CRLF, p[3]);
   return Cat("function ", head, parameters, "):", p[0], ";", CRLF, p[3]);
 }
 

@@ -79,8 +79,7 @@ void TRotatingLabel::paintEvent(QPaintEvent*) {
 Taboutfrm::Taboutfrm(QWidget* parent) : QDialog(parent) {
   setObjectName("aboutfrm");
   setWindowTitle("About");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(434, 195);
 
   clbl = MakeLargeLabel("clbl", "C", QRect(48, 20, 73, 69), this);

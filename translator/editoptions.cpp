@@ -27,8 +27,7 @@ QCheckBox* Check(const QString& text, bool on) {
 
 }  // namespace
 
-TEditorOptions::TEditorOptions(const EditorSettings& s, QWidget* parent)
-    : QDialog(parent), original_(s) {
+TEditorOptions::TEditorOptions(const EditorSettings& s, QWidget* parent) : QDialog(parent), original_(s) {
   setObjectName("EditorOptions");
   setWindowTitle("Editor options");
 
@@ -76,9 +75,7 @@ void TEditorOptions::SetColour(QPushButton* button, const QColor& colour) {
   button->setStyleSheet(colour.isValid() ? QString("background-color: %1").arg(colour.name()) : QString());
 }
 
-QColor TEditorOptions::Colour(const QPushButton* button) const {
-  return button->property("colour").value<QColor>();
-}
+QColor TEditorOptions::Colour(const QPushButton* button) const { return button->property("colour").value<QColor>(); }
 
 void TEditorOptions::chooseColour(QPushButton* button) {
   const QColor c = QColorDialog::getColor(Colour(button), this);

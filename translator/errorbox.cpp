@@ -4,8 +4,7 @@
 
 #include <exception>
 
-std::function<void(QWidget*, const QString&)> ShowErrorMessage = [](QWidget* parent,
-                                                                     const QString& message) {
+std::function<void(QWidget*, const QString&)> ShowErrorMessage = [](QWidget* parent, const QString& message) {
   QMessageBox::critical(parent, "Kestrom", message);
 };
 

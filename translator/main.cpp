@@ -56,8 +56,7 @@ QFont EditorFont() {
 }
 
 // Settings both panes share; the differences are passed in.
-void SetUpEditor(TSyntaxMemo* memo, QsciLexer* lexer, int leftMargin, const QColor& gutter,
-                 const QColor& selection) {
+void SetUpEditor(TSyntaxMemo* memo, QsciLexer* lexer, int leftMargin, const QColor& gutter, const QColor& selection) {
   memo->setLexer(lexer);
   memo->setEolMode(QsciScintilla::EolWindows);
   memo->setIndentationWidth(1);
@@ -234,8 +233,7 @@ void TMainForm::createPanes() {
   RzToolbar1->setObjectName("RzToolbar1");
   for (QAction* a : {RzToolbarButton1, RzToolbarButton2}) RzToolbar1->addAction(a);
   RzToolbar1->addSeparator();
-  for (QAction* a : {RzToolbarButton3, RzToolbarButton4, RzToolbarButton5, RzToolbarButton15,
-                     RzToolbarButton13})
+  for (QAction* a : {RzToolbarButton3, RzToolbarButton4, RzToolbarButton5, RzToolbarButton15, RzToolbarButton13})
     RzToolbar1->addAction(a);
   RzToolbar1->addSeparator();
   RzToolbar1->addAction(RzToolbarButton6);
@@ -352,8 +350,7 @@ void TMainForm::CloseProgress() {
 
 void TMainForm::SetPascalText(const std::string& text) {
   PascalMemo->clear();
-  PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETTEXT, static_cast<unsigned long>(0),
-                            text.c_str());
+  PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
 }
 
 // A position past the last line or past the end of its line goes to the
@@ -384,8 +381,8 @@ std::string LocalName(const QString& fileName) { return QFile::encodeName(fileNa
 // Translate, change the C text or end the program is held back until it ends.
 void TMainForm::setTranslating(bool on) {
   translating_ = on;
-  for (QAction* a : {Translate1, RzToolbarButton6, Cfile1, RzToolbarButton1, RzToolbarButton3,
-                     RzToolbarButton5, RzToolbarButton15, RzToolbarButton13, Userdefinedtypes1, Exit1})
+  for (QAction* a : {Translate1, RzToolbarButton6, Cfile1, RzToolbarButton1, RzToolbarButton3, RzToolbarButton5,
+                     RzToolbarButton15, RzToolbarButton13, Userdefinedtypes1, Exit1})
     a->setEnabled(!on);
   Cmemo->setReadOnly(on);
 }
@@ -418,12 +415,12 @@ void TMainForm::saveFile(TSyntaxMemo* memo, QFileDialog* dialog) {
   bool latin1 = memo->Latin1File;
   if (latin1) {
     if (const std::optional<int> line = FirstLineBeyondLatin1(text)) {
-      const QString question =
-          QString("Line %1 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
-                  "Save the file as UTF-8 instead?")
-              .arg(*line);
-      if (QMessageBox::question(this, "Kestrom", question, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::Yes) != QMessageBox::Yes)
+      const QString question = QString(
+                                   "Line %1 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
+                                   "Save the file as UTF-8 instead?")
+                                   .arg(*line);
+      if (QMessageBox::question(this, "Kestrom", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) !=
+          QMessageBox::Yes)
         return;
       latin1 = false;
     }
@@ -534,8 +531,7 @@ void TMainForm::RzToolbarButton15Click() {
   RunCommand(this, [this] {
     int line = 0, index = 0;
     Cmemo->getCursorPosition(&line, &index);
-    if (const std::optional<TextEdit> edit = CommentLineEdit(Cmemo->Bytes(), line + 1))
-      Cmemo->ApplyEdit(*edit);
+    if (const std::optional<TextEdit> edit = CommentLineEdit(Cmemo->Bytes(), line + 1)) Cmemo->ApplyEdit(*edit);
   });
 }
 

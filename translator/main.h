@@ -71,10 +71,10 @@ class TMainForm : public QMainWindow, public TranslateView {
   std::function<QString(QFileDialog*)> RunFileDialog;
 
   // Menu items and toolbar buttons, named after the window's components.
-  QAction* Cfile1;          // File > Open... > C file...
-  QAction* Pascalfile1;     // File > Open... > Pascal file...
-  QAction* C1;              // File > Save... > C file...
-  QAction* Pascalfile2;     // File > Save... > Pascal file...
+  QAction* Cfile1;       // File > Open... > C file...
+  QAction* Pascalfile1;  // File > Open... > Pascal file...
+  QAction* C1;           // File > Save... > C file...
+  QAction* Pascalfile2;  // File > Save... > Pascal file...
   QAction* Exit1;
   QAction* Translate1;
   QAction* Indent1;
@@ -103,10 +103,10 @@ class TMainForm : public QMainWindow, public TranslateView {
   QAction* RzToolbarButton12;  // Ident
 
  public slots:
-  void Cfile1Click();        // open a C file
-  void Pascalfile1Click();   // open a Pascal file
-  void C1Click();            // save the C pane
-  void Pascalfile2Click();   // save the Pascal pane
+  void Cfile1Click();       // open a C file
+  void Pascalfile1Click();  // open a Pascal file
+  void C1Click();           // save the C pane
+  void Pascalfile2Click();  // save the Pascal pane
   void Exit1Click();
   void TranslateProc();
   void Indent1Click();

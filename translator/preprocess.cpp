@@ -13,15 +13,13 @@
 #include <system_error>
 #include <unordered_map>
 
-
 std::array<UserTypeEntry, MaxUserTypes> UserTypes;
 int UserTypeCount = 0;
 
 namespace {
 
 bool IsIdentChar(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         c == '_';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
 std::string SystemMessage(int err) { return std::system_category().message(err); }
@@ -60,17 +58,14 @@ void ScanNextWord(std::string_view text, std::size_t& position, std::string& wor
   position = i + 1;
 }
 
-void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first,
-                 std::size_t last) {
+void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first, std::size_t last) {
   std::string result(text.substr(0, first - 1));
   result.append(newText);
   if (last < text.size()) result.append(text, last, std::string::npos);
   text = std::move(result);
 }
 
-std::string UserTypePlaceholder(int n) {
-  return std::string(UserTypePrefix) + std::to_string(n);
-}
+std::string UserTypePlaceholder(int n) { return std::string(UserTypePrefix) + std::to_string(n); }
 
 void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid) {
   LoadUserTypes(grid);
@@ -118,8 +113,7 @@ void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid
   text = std::move(result);
 }
 
-std::size_t UnsubstitutedOffset(std::string_view original, std::string_view substituted,
-                                std::size_t offset) {
+std::size_t UnsubstitutedOffset(std::string_view original, std::string_view substituted, std::size_t offset) {
   auto ident = [](std::string_view t, std::size_t i) {
     return i < t.size() && IsIdentChar(static_cast<unsigned char>(t[i]));
   };

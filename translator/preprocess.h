@@ -47,8 +47,7 @@ void ScanNextWord(std::string_view text, std::size_t& position, std::string& wor
 
 // text := characters before first + newText + characters after last
 // (first and last 1-based, inclusive).
-void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first,
-                 std::size_t last);
+void ReplaceSpan(std::string& text, std::string_view newText, std::size_t first, std::size_t last);
 
 // LoadUserTypes, then replaces every whole-word, case-sensitive occurrence of
 // each entry's C name by its placeholder, entry after entry (a later entry
@@ -62,8 +61,7 @@ void SubstituteUserTypes(std::string& text, const std::vector<UserTypeRow>& grid
 // the same characters; a point after or inside a replaced word goes to the
 // end of the name it replaced. Offsets past the end keep their distance
 // from it.
-std::size_t UnsubstitutedOffset(std::string_view original, std::string_view substituted,
-                                std::size_t offset);
+std::size_t UnsubstitutedOffset(std::string_view original, std::string_view substituted, std::size_t offset);
 
 // The placeholder text of entry n: "UserDefined" + n.
 std::string UserTypePlaceholder(int n);

@@ -81,8 +81,7 @@ void TSyntaxMemo::SetBytes(const std::string& text) {
 
 void TSyntaxMemo::ApplyEdit(const TextEdit& e) {
   beginUndoAction();
-  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(e.start),
-                static_cast<long>(e.start + e.length));
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(e.start), static_cast<long>(e.start + e.length));
   SendScintilla(SCI_REPLACETARGET, e.text.size(), e.text.data());
   endUndoAction();
 }
@@ -100,8 +99,7 @@ void TSyntaxMemo::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers m = event->modifiers();
   if ((m & (Qt::AltModifier | Qt::ControlModifier)) && !event->text().isEmpty()) {
     QKeyEvent bare(event->type(), event->key(), m, event->nativeScanCode(), event->nativeVirtualKey(),
-                   event->nativeModifiers(), QString(), event->isAutoRepeat(),
-                   static_cast<quint16>(event->count()));
+                   event->nativeModifiers(), QString(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
     QsciScintilla::keyPressEvent(&bare);
     event->setAccepted(bare.isAccepted());
     return;

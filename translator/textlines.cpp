@@ -25,8 +25,7 @@ std::optional<int> FirstLineBeyondLatin1(std::string_view utf8) {
     if (c == '\n' || (c == '\r' && (i + 1 == utf8.size() || utf8[i + 1] != '\n'))) ++line;
     if (c < 0x80) continue;
     // U+0080 to U+00FF are the two-byte forms led by C2 and C3.
-    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
-        (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
       ++i;
       continue;
     }

@@ -11,8 +11,8 @@
 #include <vector>
 
 struct TextLine {
-  std::size_t start = 0;   // byte offset of the line's first character
-  std::size_t length = 0;  // its characters, without the line break
+  std::size_t start = 0;        // byte offset of the line's first character
+  std::size_t length = 0;       // its characters, without the line break
   std::size_t breakLength = 0;  // 2 for CR LF, 1 for LF or CR, 0 at the end
 };
 

@@ -110,8 +110,8 @@ std::size_t CountWithoutCRs(std::string_view line, std::size_t end) {
 // prepared text is the pane's text with user type names replaced, every CR
 // dropped and, for a piece of code, the wrapper's head ahead of line 1; the
 // pane's line counts only what the user sees there.
-std::pair<int32_t, int32_t> PanePosition(TextPoint p, std::string_view original,
-                                         std::string_view substituted, bool piece) {
+std::pair<int32_t, int32_t> PanePosition(TextPoint p, std::string_view original, std::string_view substituted,
+                                         bool piece) {
   std::size_t index = p.index;
   if (p.line == 1 && piece) {
     const std::size_t head = std::strlen(PieceOfCodeHead);
@@ -131,8 +131,7 @@ std::pair<int32_t, int32_t> PanePosition(TextPoint p, std::string_view original,
 // comment left open. Gives the point just after the NUL or the comment's
 // "/*", or none.
 std::optional<TextPoint> ErrorAtTheEnd(const std::string& prepared) {
-  if (const std::size_t nul = prepared.find('\0'); nul != std::string::npos)
-    return PointAt(prepared, nul + 1);
+  if (const std::size_t nul = prepared.find('\0'); nul != std::string::npos) return PointAt(prepared, nul + 1);
   if (LexTable->ListCount() <= BlockCommentList) return std::nullopt;
   const KsLexExpressionList* comment = LexTable->ExpressionList(BlockCommentList);
   if (CurrentLexer->CurrentList() != comment) return std::nullopt;

@@ -71,8 +71,10 @@ Ttypesform::Ttypesform(QWidget* parent) : QDialog(parent) {
   layout->addWidget(typesgrid);
 
   OpenDialog1 = [this] { return QFileDialog::getOpenFileName(this); };
-  SaveDialog1 = [this] { return QFileDialog::getSaveFileName(this, QString(), QString(), QString(),
-                                                             nullptr, QFileDialog::DontConfirmOverwrite); };
+  SaveDialog1 = [this] {
+    return QFileDialog::getSaveFileName(this, QString(), QString(), QString(), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+  };
 
   connect(RzToolbarButton1, &QToolButton::clicked, this, &Ttypesform::RzToolbarButton1Click);
   connect(RzToolbarButton2, &QToolButton::clicked, this, &Ttypesform::RzToolbarButton2Click);

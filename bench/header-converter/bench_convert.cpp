@@ -23,11 +23,12 @@ std::string LargeHeader(int blocks) {
     h += "// block " + n + "\n";
     h += "#define BIG_VALUE_" + n + " 0x" + std::to_string(1000 + i) + "L /* value " + n + " */\n";
     h += "#define BIG_NAME_" + n + " \"name " + n + "\"\n";
-    h += "typedef struct tagREC" + n + " {\n    int count;\n    char name[MAX_NAME+1];\n    LPSTR FAR *list;\n} REC" + n +
-         ", *PREC" + n + ";\n";
+    h += "typedef struct tagREC" + n + " {\n    int count;\n    char name[MAX_NAME+1];\n    LPSTR FAR *list;\n} REC" +
+         n + ", *PREC" + n + ";\n";
     h += "typedef enum tagKIND" + n + " { KIND_A" + n + ", KIND_B" + n + " = 2, KIND_C" + n + " } KIND" + n + ";\n";
     h += "int WINAPI Open" + n + "(const char *name, int mode);\n";
-    h += "long FAR PASCAL Read" + n + "(HWND hWnd,    /* the window */\n      LPRECT lpRect, /* its frame */\n      long count);\n";
+    h += "long FAR PASCAL Read" + n +
+         "(HWND hWnd,    /* the window */\n      LPRECT lpRect, /* its frame */\n      long count);\n";
     h += "void Close" + n + "(void);\n\n";
   }
   h += "#endif\n";
@@ -45,7 +46,7 @@ std::string AnonymousHeader(int count) {
 }
 
 class Folder {
-public:
+ public:
   Folder() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "lumbrik-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
@@ -54,7 +55,7 @@ public:
   ~Folder() { std::filesystem::remove_all(path_); }
   const std::string& Path() const { return path_; }
 
-private:
+ private:
   std::string path_;
 };
 

@@ -54,8 +54,17 @@ std::vector<uint8_t> ParserTable() {
 std::vector<uint8_t> ScannerTable() {
   const int32_t acceptIgnore = KsLexFlag::Accept | KsLexFlag::Ignore;
   return LexTableWriter::WriteTable({{{
-      {0, 0, 0, {{-1, -1, 1}, {'\n', '\n', 1}, {' ', ' ', 1}, {'(', '(', 2}, {')', ')', 3},
-                 {'*', '*', 4}, {'+', '+', 5}, {'n', 'n', 6}}},
+      {0,
+       0,
+       0,
+       {{-1, -1, 1},
+        {'\n', '\n', 1},
+        {' ', ' ', 1},
+        {'(', '(', 2},
+        {')', ')', 3},
+        {'*', '*', 4},
+        {'+', '+', 5},
+        {'n', 'n', 6}}},
       {0, 0, acceptIgnore, {{'\n', '\n', 1}, {' ', ' ', 1}}},
       {Open, 0, KsLexFlag::Accept, {}},
       {Close, 0, KsLexFlag::Accept, {}},
@@ -93,8 +102,10 @@ Input Generate(std::size_t tokens) {
       --depth;
     }
     if (in.tokens.size() >= tokens) break;
-    if (rng() % 2) put(Plus, '+');
-    else put(Star, '*');
+    if (rng() % 2)
+      put(Plus, '+');
+    else
+      put(Star, '*');
   }
   while (depth-- > 0) put(Close, ')');
   return in;

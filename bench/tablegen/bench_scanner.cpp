@@ -44,8 +44,8 @@ std::string MakeCText(size_t size)
     text.reserve(size + 2048);
     char buf[2048];
     for (unsigned n = 1; text.size() < size; ++n) {
-        int len = std::snprintf(buf, sizeof buf, kTemplate, n, n % 97, n, n % 13, n * 7u, n % 8u, n * 31u,
-                                n % 100, n % 17, n * 3u, n % 5, n % 9, n % 13);
+        int len = std::snprintf(buf, sizeof buf, kTemplate, n, n % 97, n, n % 13, n * 7u, n % 8u, n * 31u, n % 100,
+                                n % 17, n * 3u, n % 5, n % 9, n % 13);
         text.append(buf, static_cast<size_t>(len));
     }
     return text;

@@ -79,7 +79,8 @@ std::string AsNobody(const std::function<std::string()>& fn) {
   ::close(pipeFds[1]);
   std::string result;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    result.append(buffer, static_cast<std::size_t>(n));
   ::close(pipeFds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -184,7 +185,8 @@ TEST_F(FileWrite, FailuresNameTheFileAndLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_directory(Path("taken/inner")));
   // No folder for the file at all.
   const std::string nowhere = Path("no/such.pas");
-  EXPECT_EQ(Thrown([&] { WriteFileAtomic(nowhere, "x"); }), "File '" + nowhere + "' cannot be created: No such file or directory");
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(nowhere, "x"); }),
+            "File '" + nowhere + "' cannot be created: No such file or directory");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"taken"});
 
   // The error number travels with the message.

@@ -107,13 +107,20 @@ TEST_F(Glyphs, EveryGlyphDrawsItsOwnImage) {
 
 TEST_F(Glyphs, ThemeNamesAreTheStandardOnes) {
   const std::pair<Glyph, const char*> names[] = {
-      {Glyph::Open, "document-open"},        {Glyph::Save, "document-save"},
-      {Glyph::SaveAs, "document-save-as"},   {Glyph::Print, "document-print"},
-      {Glyph::PrintSetup, "document-page-setup"}, {Glyph::Exit, "application-exit"},
-      {Glyph::Undo, "edit-undo"},            {Glyph::Cut, "edit-cut"},
-      {Glyph::Copy, "edit-copy"},            {Glyph::Paste, "edit-paste"},
-      {Glyph::Find, "edit-find"},            {Glyph::Replace, "edit-find-replace"},
-      {Glyph::Help, "help-contents"},        {Glyph::About, "help-about"},
+      {Glyph::Open, "document-open"},
+      {Glyph::Save, "document-save"},
+      {Glyph::SaveAs, "document-save-as"},
+      {Glyph::Print, "document-print"},
+      {Glyph::PrintSetup, "document-page-setup"},
+      {Glyph::Exit, "application-exit"},
+      {Glyph::Undo, "edit-undo"},
+      {Glyph::Cut, "edit-cut"},
+      {Glyph::Copy, "edit-copy"},
+      {Glyph::Paste, "edit-paste"},
+      {Glyph::Find, "edit-find"},
+      {Glyph::Replace, "edit-find-replace"},
+      {Glyph::Help, "help-contents"},
+      {Glyph::About, "help-about"},
       {Glyph::Comment, ""},
   };
   for (const auto& [glyph, name] : names) EXPECT_STREQ(GlyphThemeName(glyph), name) << Name(glyph);

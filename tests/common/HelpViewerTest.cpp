@@ -90,10 +90,10 @@ TEST(HelpPlacement, BesideTheOwnerWhereThereIsRoomElseCentredOverIt) {
     QRect owner;
     QPoint at;
   } cases[] = {
-      {QRect(100, 100, 522, 420), QPoint(622, 100)},  // to the right
-      {QRect(900, 200, 522, 420), QPoint(260, 200)},  // no room right: to the left
-      {QRect(300, 50, 1000, 600), QPoint(480, 90)},   // no room either side: centred
-      {QRect(100, 700, 522, 420), QPoint(622, 480)},  // kept on the screen
+      {QRect(100, 100, 522, 420), QPoint(622, 100)},    // to the right
+      {QRect(900, 200, 522, 420), QPoint(260, 200)},    // no room right: to the left
+      {QRect(300, 50, 1000, 600), QPoint(480, 90)},     // no room either side: centred
+      {QRect(100, 700, 522, 420), QPoint(622, 480)},    // kept on the screen
       {QRect(-50, -40, 1700, 1100), QPoint(480, 250)},  // an owner larger than the screen
   };
   for (const Case& c : cases)
@@ -102,8 +102,7 @@ TEST(HelpPlacement, BesideTheOwnerWhereThereIsRoomElseCentredOverIt) {
   // A help window larger than the screen keeps its top left corner on it.
   EXPECT_EQ(HelpPlacement(QRect(100, 100, 200, 200), QSize(2000, 1200), screen), QPoint(0, 0));
   // A screen that does not start at 0,0.
-  EXPECT_EQ(HelpPlacement(QRect(1700, 100, 522, 420), help, QRect(1600, 0, 1280, 1024)),
-            QPoint(2222, 100));
+  EXPECT_EQ(HelpPlacement(QRect(1700, 100, 522, 420), help, QRect(1600, 0, 1280, 1024)), QPoint(2222, 100));
 }
 
 TEST_F(HelpViewerTest, OpensOverTheWindowThatAskedAndEscClosesIt) {

@@ -205,7 +205,8 @@ TEST_F(Window, HintsShowInTheStatusLine) {
   QWidget* button = form->ToolBar1->widgetForAction(form->EditCut1);
   ASSERT_NE(button, nullptr);
   QTest::mouseMove(button);
-  EXPECT_TRUE(WaitUntil([&] { return form->StatusLine->currentMessage() == "Cuts the selection and puts it on the Clipboard"; }));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return form->StatusLine->currentMessage() == "Cuts the selection and puts it on the Clipboard"; }));
 }
 
 // ---------------------------------------------------------------------------
@@ -251,9 +252,9 @@ TEST_F(Window, SettingsRoundTripThroughTheWindow) {
 
 TEST_F(Window, UnusableBoundsAreIgnored) {
   const int screenWidth = QGuiApplication::primaryScreen()->size().width();
-  for (const std::string& bounds : {std::string("Bounds.Left=10\nBounds.Top=10\nBounds.Width=0\nBounds.Height=300\n"),
-                                    "Bounds.Left=" + std::to_string(screenWidth) +
-                                        "\nBounds.Top=10\nBounds.Width=300\nBounds.Height=300\n"}) {
+  for (const std::string& bounds :
+       {std::string("Bounds.Left=10\nBounds.Top=10\nBounds.Width=0\nBounds.Height=300\n"),
+        "Bounds.Left=" + std::to_string(screenWidth) + "\nBounds.Top=10\nBounds.Width=300\nBounds.Height=300\n"}) {
     WriteBytes(dir / "GUILumbrik.ini", "[Options]\n" + bounds);
     Make();
     EXPECT_EQ(form->pos(), QPoint(101, 186)) << bounds;
@@ -266,10 +267,11 @@ TEST_F(Window, UnusableBoundsAreIgnored) {
 // screen's free area; what is written back are the window's real bounds.
 TEST_F(Window, HugeOrOffScreenBoundsAreFittedToTheScreen) {
   const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-  for (const std::string& bounds : {std::string("Bounds.Left=0\nBounds.Top=0\nBounds.Width=2147483647\nBounds.Height=2147483647\n"),
-                                    std::string("Bounds.Left=20\nBounds.Top=20\nBounds.Width=5000\nBounds.Height=4000\n"),
-                                    "Bounds.Left=" + std::to_string(free.right() - 50) +
-                                        "\nBounds.Top=10\nBounds.Width=300\nBounds.Height=200\n"}) {
+  for (const std::string& bounds :
+       {std::string("Bounds.Left=0\nBounds.Top=0\nBounds.Width=2147483647\nBounds.Height=2147483647\n"),
+        std::string("Bounds.Left=20\nBounds.Top=20\nBounds.Width=5000\nBounds.Height=4000\n"),
+        "Bounds.Left=" + std::to_string(free.right() - 50) +
+            "\nBounds.Top=10\nBounds.Width=300\nBounds.Height=200\n"}) {
     WriteBytes(dir / "GUILumbrik.ini", "[Options]\n" + bounds);
     Make();
     EXPECT_TRUE(free.contains(form->geometry())) << bounds;
@@ -279,9 +281,9 @@ TEST_F(Window, HugeOrOffScreenBoundsAreFittedToTheScreen) {
     const auto lines = IniLines(dir / "GUILumbrik.ini");
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 5),
-              (std::vector<std::string>{"Bounds.Left=" + std::to_string(form->x()), "Bounds.Top=" + std::to_string(form->y()),
-                                        "Bounds.Width=" + std::to_string(shown.width()),
-                                        "Bounds.Height=" + std::to_string(shown.height())}))
+              (std::vector<std::string>{
+                  "Bounds.Left=" + std::to_string(form->x()), "Bounds.Top=" + std::to_string(form->y()),
+                  "Bounds.Width=" + std::to_string(shown.width()), "Bounds.Height=" + std::to_string(shown.height())}))
         << bounds;
     EXPECT_LE(shown.width(), free.width());
     form.reset();
@@ -293,7 +295,8 @@ TEST_F(Window, HugeOrOffScreenBoundsAreFittedToTheScreen) {
   const auto stored = IniLines(dir / "GUILumbrik.ini");
   ASSERT_GE(stored.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(stored.begin(), stored.begin() + 5),
-            (std::vector<std::string>{"[Options]", "Bounds.Left=5", "Bounds.Top=6", "Bounds.Width=7000", "Bounds.Height=300"}));
+            (std::vector<std::string>{"[Options]", "Bounds.Left=5", "Bounds.Top=6", "Bounds.Width=7000",
+                                      "Bounds.Height=300"}));
 }
 
 TEST_F(Window, ClosingWhileMaximisedKeepsTheLastNormalBounds) {
@@ -330,7 +333,8 @@ TEST_F(Window, ImplicitStoredAsZeroStartsWithNeitherCheckedAndConvertsExplicitly
 // Open
 
 TEST_F(Window, OpenConvertsThreeHeadersAndShowsTheFirst) {
-  for (const char* name : {"one.h", "two.h", "three.h"}) WriteBytes(dir / name, std::string("int ") + name[0] + "(int a);\n");
+  for (const char* name : {"one.h", "two.h", "three.h"})
+    WriteBytes(dir / name, std::string("int ") + name[0] + "(int a);\n");
   WriteBytes(dir / "GUILumbrik.ini", "[Options]\nOpenDialog.path=" + dir.Path() + "\n");
   Make();
   chosen = {Q(dir / "one.h"), Q(dir / "two.h"), Q(dir / "three.h")};
@@ -343,7 +347,8 @@ TEST_F(Window, OpenConvertsThreeHeadersAndShowsTheFirst) {
   EXPECT_EQ(form->MemoPas->text().toStdString() + "\r\n", [&] {
     std::string unit = ReadBytes(dir / "ONE.PAS");
     std::string lf;
-    for (char c : unit) if (c != '\r') lf += c;
+    for (char c : unit)
+      if (c != '\r') lf += c;
     return lf.substr(0, lf.size() - 1) + "\r\n";
   }());
   EXPECT_TRUE(form->Memo1->text().isEmpty());

@@ -98,8 +98,8 @@ TEST(SettingsTest, ValuesReadAsIntegers) {
   for (const Case& c : {Case{"1", true, 5}, Case{"0", false, 5}, Case{"2", true, 5}, Case{" -1 ", true, 5},
                         Case{"yes", true, 0}, Case{"", true, 0}, Case{"1x", true, 0}}) {
     ScratchDir dir;
-    WriteBytes(dir / "a.ini", std::string("[options]\r\nimplicit=") + c.stored + "\r\nBOUNDS.LEFT=" +
-                                  (c.left ? "5" : c.stored) + "\r\n");
+    WriteBytes(dir / "a.ini", std::string("[options]\r\nimplicit=") + c.stored +
+                                  "\r\nBOUNDS.LEFT=" + (c.left ? "5" : c.stored) + "\r\n");
     const Settings s = LoadSettings(dir / "a.ini", "/");
     EXPECT_EQ(s.Implicit, c.implicit) << c.stored;
     EXPECT_EQ(s.Bounds.Left, c.left) << c.stored;
@@ -127,19 +127,16 @@ TEST(SettingsTest, BoundsOutsideTheScreenOrWithoutSizeAreNotUsed) {
     bool usable;
   };
   const int w = 1024, h = 768;
-  for (const Case& c : {Case{{101, 186, 929, 569}, true},
-                        Case{{0, 0, -1, -1}, false},          // the defaults
-                        Case{{10, 10, 0, 300}, false},        // width 0
-                        Case{{10, 10, 300, 0}, false},        // height 0
-                        Case{{1024, 10, 300, 300}, false},    // left at the screen's width
-                        Case{{5000, 10, 300, 300}, false},    // left beyond it
-                        Case{{10, 768, 300, 300}, false},     // top at the screen's height
-                        Case{{-300, 10, 300, 300}, false},    // right edge at 0
-                        Case{{-299, -299, 300, 300}, true},   // one pixel on the screen
-                        Case{{INT_MIN, 0, INT_MAX, 10}, false},
-                        Case{{1000, 700, INT_MAX, INT_MAX}, true}}) {
-    EXPECT_EQ(BoundsUsable(c.b, w, h), c.usable)
-        << c.b.Left << "," << c.b.Top << "," << c.b.Width << "," << c.b.Height;
+  for (const Case& c : {Case{{101, 186, 929, 569}, true}, Case{{0, 0, -1, -1}, false},  // the defaults
+                        Case{{10, 10, 0, 300}, false},                                  // width 0
+                        Case{{10, 10, 300, 0}, false},                                  // height 0
+                        Case{{1024, 10, 300, 300}, false},                              // left at the screen's width
+                        Case{{5000, 10, 300, 300}, false},                              // left beyond it
+                        Case{{10, 768, 300, 300}, false},                               // top at the screen's height
+                        Case{{-300, 10, 300, 300}, false},                              // right edge at 0
+                        Case{{-299, -299, 300, 300}, true},                             // one pixel on the screen
+                        Case{{INT_MIN, 0, INT_MAX, 10}, false}, Case{{1000, 700, INT_MAX, INT_MAX}, true}}) {
+    EXPECT_EQ(BoundsUsable(c.b, w, h), c.usable) << c.b.Left << "," << c.b.Top << "," << c.b.Width << "," << c.b.Height;
   }
 }
 
@@ -150,12 +147,12 @@ TEST(SettingsTest, UsableBoundsAreFittedToTheScreen) {
     WindowBounds stored, fitted;
   };
   const ScreenArea screen{0, 24, 1600, 976};  // below a 24-pixel panel
-  for (const Case& c : {Case{{101, 186, 929, 569}, {101, 186, 929, 569}},
-                        Case{{0, 0, 2147483647, 2147483647}, {0, 24, 1600, 976}},
-                        Case{{10, 10, 5000, 4000}, {0, 24, 1600, 976}},
-                        Case{{1500, 900, 400, 300}, {1200, 700, 400, 300}},   // mostly off to the right and down
-                        Case{{-350, 100, 400, 300}, {0, 100, 400, 300}},     // mostly off to the left
-                        Case{{100, 0, 400, 300}, {100, 24, 400, 300}}}) {   // title bar under the panel
+  for (const Case& c :
+       {Case{{101, 186, 929, 569}, {101, 186, 929, 569}}, Case{{0, 0, 2147483647, 2147483647}, {0, 24, 1600, 976}},
+        Case{{10, 10, 5000, 4000}, {0, 24, 1600, 976}},
+        Case{{1500, 900, 400, 300}, {1200, 700, 400, 300}},  // mostly off to the right and down
+        Case{{-350, 100, 400, 300}, {0, 100, 400, 300}},     // mostly off to the left
+        Case{{100, 0, 400, 300}, {100, 24, 400, 300}}}) {    // title bar under the panel
     EXPECT_EQ(FitBounds(c.stored, screen), c.fitted)
         << c.stored.Left << "," << c.stored.Top << "," << c.stored.Width << "," << c.stored.Height;
   }
@@ -175,10 +172,10 @@ TEST(SettingsTest, TheUsersFileComesFirst) {
     bool programFile, userFile, programFolderWritable;
     std::string read, write;
   };
-  for (const Case& c : {Case{false, false, true, "", program}, Case{false, false, false, "", user},
-                        Case{true, false, true, program, program}, Case{true, false, false, program, user},
-                        Case{true, true, true, user, user}, Case{false, true, true, user, user},
-                        Case{true, true, false, user, user}}) {
+  for (const Case& c :
+       {Case{false, false, true, "", program}, Case{false, false, false, "", user},
+        Case{true, false, true, program, program}, Case{true, false, false, program, user},
+        Case{true, true, true, user, user}, Case{false, true, true, user, user}, Case{true, true, false, user, user}}) {
     std::filesystem::remove(program);
     std::filesystem::remove(user);
     if (c.programFile) WriteBytes(program, "[Options]\r\n");
@@ -356,8 +353,9 @@ TEST(FileOpenTest, ResultsOneAndTwoGiveMessageLinesAndTheBatchGoesOn) {
   b.answer = OverwriteAnswer::No;
   b.view.chosen = {dir / "lone.pas", dir / "kept.h", dir / "fine.h"};
   FileOpen(b.view, b.engine, false);
-  EXPECT_EQ(b.view.messages, (std::vector<std::string>{"Error: could not open " + dir / "lone.pas" + " header file!",
-                                                       "Error: output file for " + dir / "kept.h" + " already exists!"}));
+  EXPECT_EQ(b.view.messages,
+            (std::vector<std::string>{"Error: could not open " + dir / "lone.pas" + " header file!",
+                                      "Error: output file for " + dir / "kept.h" + " already exists!"}));
   EXPECT_EQ(b.view.items.size(), 3u);
   EXPECT_EQ(b.questions, 1);
   EXPECT_EQ(ReadBytes(dir / "kept.pas"), "hand-made\r\n");

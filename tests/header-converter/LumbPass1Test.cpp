@@ -93,8 +93,7 @@ TEST(Pass1Test, ReaderAndMarkers) {
       {"bytes from 128 up are no blanks", "\xA0int \xFF;\xA0\n", "\xA0int \xFF;\r\n\xA0 "},
       {"markers hide the stretch", "__ORVEN_LUMBRIK_STOP\n{ verbatim }\n__ORVEN_LUMBRIK_START\nint a;\n",
        "int a;\r\n "},
-      {"marker with a trailing blank is code", "__ORVEN_LUMBRIK_STOP \nint a;\n",
-       "__ORVEN_LUMBRIK_STOP int a;\r\n "},
+      {"marker with a trailing blank is code", "__ORVEN_LUMBRIK_STOP \nint a;\n", "__ORVEN_LUMBRIK_STOP int a;\r\n "},
       {"marker with a trailing tab is code", "__ORVEN_LUMBRIK_STOP\t\n", "__ORVEN_LUMBRIK_STOP "},
       {"marker with a leading tab is code", "\t__ORVEN_LUMBRIK_START\n", "__ORVEN_LUMBRIK_START "},
       {"start marker while converting is dropped", "__ORVEN_LUMBRIK_START\nint a;\n", "int a;\r\n "},
@@ -106,9 +105,10 @@ TEST(Pass1Test, ReaderAndMarkers) {
 
 TEST(Pass1Test, ProtectedStretchGoesToTheUnitWithTabsAsBlanks) {
   LumbEngine e;
-  const Pass1Output out = RunPass1(e,
-      "int a;\n__ORVEN_LUMBRIK_STOP\n{ verbatim Pascal text }\n\tx  :=\t1;  \n\n#define NOT_CONVERTED 1\n"
-      "__ORVEN_LUMBRIK_STOP\n__ORVEN_LUMBRIK_START\nint b;\n");
+  const Pass1Output out =
+      RunPass1(e,
+               "int a;\n__ORVEN_LUMBRIK_STOP\n{ verbatim Pascal text }\n\tx  :=\t1;  \n\n#define NOT_CONVERTED 1\n"
+               "__ORVEN_LUMBRIK_STOP\n__ORVEN_LUMBRIK_START\nint b;\n");
   EXPECT_EQ(out.verbatim, CrLf({"{ verbatim Pascal text }", " x  := 1;  ", "", "#define NOT_CONVERTED 1"}));
   EXPECT_EQ(out.temp, "int a;\r\n int b;\r\n ");
   EXPECT_EQ(SplitCrLf(out.temp).at(1), " int b;") << "converting again after the start marker, up to the end";
@@ -192,20 +192,17 @@ TEST(Pass1Test, CommentsAndCodeReflow) {
       {"block comment over three lines", "/* Sample header\nsecond line of the comment\nend */",
        CommentLine("{+", "// Sample header") + CommentLine("{-", "second line of the comment") +
            CommentLine("{=", "end")},
-      {"one-line block comment", "/* one line */\nint a;",
-       CommentLine("{+", "// one line*/") + "int a;\r\n "},
+      {"one-line block comment", "/* one line */\nint a;", CommentLine("{+", "// one line*/") + "int a;\r\n "},
       {"code after a comment that starts the line stays in the comment", "/* a */ int z;\nint b;",
        CommentLine("{+", "// a*/ int z;") + "int b;\r\n "},
-      {"declaration over two lines", "int FAR PASCAL Add(int a,\nint b);",
-       "int FAR PASCAL Add(int a, int b);\r\n "},
+      {"declaration over two lines", "int FAR PASCAL Add(int a,\nint b);", "int FAR PASCAL Add(int a, int b);\r\n "},
       {"struct broken at ; { }", "typedef struct tagX { int a; char name[ 20 ]; } X;",
        "typedef struct tagX {\r\nint a;\r\nchar name[20];\r\n}\r\nX;\r\n "},
       {"blanks in brackets", "char a[ 2 ] [ 3 ];", "char a[2] [3];\r\n "},
       {"line comment after code", "int x; // note", "int x;\r\n "},
       {"block comment after code over lines", "int x; /* start\n middle\n end */ int y;",
        "int x;\r\n " + CommentLine("{-", " start") + CommentLine("{-", "middle") + "int y;\r\n "},
-      {"block comment after code on one line", "int y; /* adds */",
-       "int y;\r\n " + CommentLine("{=", " adds")},
+      {"block comment after code on one line", "int y; /* adds */", "int y;\r\n " + CommentLine("{=", " adds")},
       {"comment after unfinished code", "x = 1 /* set */", "x = 1 " + CommentLine("{=", " set")},
       {"// cuts before the block comment is scanned", "/* see a//b */\nmore\nend */",
        CommentLine("{+", "// see a") + CommentLine("{-", "more") + CommentLine("{=", "end")},

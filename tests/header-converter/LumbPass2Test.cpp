@@ -65,7 +65,8 @@ TEST(Pass2Test, CommentConstantAndDroppedLines) {
       {"blanks before the moved semicolon go", "{} const Z = (A; ){c}\r\n", "const Z = (A;){c}\r\n"},
       {"double quotes become apostrophes", "{} const GREETING = \"hello\";\r\n", "const GREETING = 'hello';\r\n"},
       {"a braced line without const is only unmarked", "{} X = \"q\"\r\n", "X = 'q'\r\n"},
-      {"variables, braces and untyped structs are dropped", "int x;\r\n}\r\nstruct tagX {\r\nint a;\r\n}\r\nX;\r\n", ""},
+      {"variables, braces and untyped structs are dropped", "int x;\r\n}\r\nstruct tagX {\r\nint a;\r\n}\r\nX;\r\n",
+       ""},
   };
   for (const Case& c : cases)
     for (bool explicitStyle : {false, true}) {
@@ -82,7 +83,7 @@ TEST(Pass2Test, BlankLinesAreReproducedOneForOne) {
 
 struct ProtoCase {
   const char* name;
-  std::string temp;      // working file
+  std::string temp;  // working file
   std::string explicitUnit;
   std::string implicitUnit;
   std::string explicitNames;
@@ -108,13 +109,12 @@ TEST(Pass2Test, PrototypeHeadsResultsAndConventions) {
        "\r\nfunction Open(const name: PChar; \r\n"
        "              mode: Integer): Integer {$IFDEF WIN32} stdcall {$ENDIF}; \r\n",
        "Open\r\n", "function Open\r\n"},
-      {"void head gives a procedure", "void Close(int handle);\r\n",
-       "var Close: procedure(handle: Integer)" + Cdecl, "\r\nprocedure Close(handle: Integer)" + Cdecl, "Close\r\n",
-       "procedure Close\r\n"},
+      {"void head gives a procedure", "void Close(int handle);\r\n", "var Close: procedure(handle: Integer)" + Cdecl,
+       "\r\nprocedure Close(handle: Integer)" + Cdecl, "Close\r\n", "procedure Close\r\n"},
       {"(void)", "int Version(void);\r\n", "var Version: function: Integer" + Cdecl,
        "\r\nfunction Version: Integer" + Cdecl, "Version\r\n", "function Version\r\n"},
-      {"(VOID) and a VOID head", "VOID Reset(VOID);\r\n", "var Reset: procedure" + Cdecl,
-       "\r\nprocedure Reset" + Cdecl, "Reset\r\n", "procedure Reset\r\n"},
+      {"(VOID) and a VOID head", "VOID Reset(VOID);\r\n", "var Reset: procedure" + Cdecl, "\r\nprocedure Reset" + Cdecl,
+       "Reset\r\n", "procedure Reset\r\n"},
       {"()", "void Idle();\r\n", "var Idle: procedure" + Cdecl, "\r\nprocedure Idle" + Cdecl, "Idle\r\n",
        "procedure Idle\r\n"},
       {"no return type is an Integer function", "Add(int a, int b);\r\n",
@@ -171,8 +171,8 @@ TEST(Pass2Test, ParameterListsOverSeveralLines) {
        "\r\nfunction Pair(a: Integer; \r\n" + Blanks(14) + "b: Integer): Integer" + Cdecl, "Pair\r\n",
        "function Pair\r\n"},
       {"the comment of the last slot is dropped", "int Last(int a {= note }\r\n);\r\n",
-       "var Last: function(a: Integer): Integer" + Cdecl, "\r\nfunction Last(a: Integer): Integer" + Cdecl,
-       "Last\r\n", "function Last\r\n"},
+       "var Last: function(a: Integer): Integer" + Cdecl, "\r\nfunction Last(a: Integer): Integer" + Cdecl, "Last\r\n",
+       "function Last\r\n"},
       // A one-character continuation line ends the split; the rest of the
       // list is then an ordinary line without "(" and is dropped.
       {"a short continuation line ends the list", "int Cut(int a,\r\nx\r\nint b);\r\n",

@@ -101,9 +101,9 @@ TEST(ImportSectionTest, ExplicitStyle) {
 
 TEST(ImportSectionTest, NamesLineIsCutAt255Characters) {
   const std::string name255 = "f" + std::string(254, 'x');
-  EXPECT_EQ(RunImports(name255 + "\r\n" + name255 + "yz\r\n", false),
-            "\r\nimplementation\r\n\r\n" + name255 + "; external 'T.DLL';\r\n" + name255 +
-                "; external 'T.DLL';\r\n\r\n");
+  EXPECT_EQ(
+      RunImports(name255 + "\r\n" + name255 + "yz\r\n", false),
+      "\r\nimplementation\r\n\r\n" + name255 + "; external 'T.DLL';\r\n" + name255 + "; external 'T.DLL';\r\n\r\n");
 }
 
 // The unit NAME.PAS made by the post-pass from the given lines of NAME.~PA
@@ -138,15 +138,19 @@ void ExpectCases(const std::vector<Case>& cases, bool explicitStyle) {
 
 TEST(SectionPassTest, PointerAndBoundsRules) {
   const std::vector<Case> cases = {
-      {"continued parameter keeps its blanks", {"                     lpRect: PRECT; "},
+      {"continued parameter keeps its blanks",
+       {"                     lpRect: PRECT; "},
        {"                     var lpRect: RECT; "}},
-      {"only the first pointer of a line", {"function F(hWnd: PHWND; x: PINT); "}, {"function F(var hWnd: HWND; x: PINT); "}},
+      {"only the first pointer of a line",
+       {"function F(hWnd: PHWND; x: PINT); "},
+       {"function F(var hWnd: HWND; x: PINT); "}},
       {"PChar anywhere blocks the rule", {"  (s: PChar; p: PRECT)"}, {"  (s: PChar; p: PRECT)"}},
       {"Pointer anywhere blocks the rule", {"  (p: PRECT): Pointer"}, {"  (p: PRECT): Pointer"}},
       {"const anywhere blocks the rule", {"  (const s: PSTR; p: PRECT)"}, {"  (const s: PSTR; p: PRECT)"}},
       // The "var " put in front of the name makes it a declaration line.
       {"a name at the line start", {"p: PINT"}, {"var", "  p: INT"}},
-      {"bounds", {"    a: Array[0..MAX_PATH+1-1] of Char;", "    m: Array[0..A+1-1] of Array[0..B+1-1] of Byte;"},
+      {"bounds",
+       {"    a: Array[0..MAX_PATH+1-1] of Char;", "    m: Array[0..A+1-1] of Array[0..B+1-1] of Byte;"},
        {"    a: Array[0..MAX_PATH] of Char;", "    m: Array[0..A] of Array[0..B] of Byte;"}},
       {"a line that begins with the bound keeps it", {"+1-1]x+1-1]"}, {"+1-1]x+1-1]"}},
   };
@@ -171,7 +175,8 @@ TEST(SectionPassTest, EveryDeclarationLineGetsItsKeywordLine) {
 // line, or in the implicit style a routine head, switches it on again.
 TEST(SectionPassTest, PointerRuleIsOffInsideConstAndTypeSections) {
   ExpectCases({{"explicit head after a type line",
-                {"type X = record", "    p: PINT;", "  end {X};", "var F: function(a: PINT; ", "                b: PINT): Integer; "},
+                {"type X = record", "    p: PINT;", "  end {X};", "var F: function(a: PINT; ",
+                 "                b: PINT): Integer; "},
                 {"type", "  X = record", "    p: PINT;", "  end {X};", "var", "  F: function(a: PINT; ",
                  "                var b: INT): Integer; "}}},
               true);
@@ -187,22 +192,28 @@ TEST(SectionPassTest, PointerRuleIsOffInsideConstAndTypeSections) {
 
 TEST(SectionPassTest, AnonymousTypesTakeTheNameThatFollows) {
   const std::vector<Case> cases = {
-      {"record", {"type _12 = record", "    a: Integer;", "  end {TAGNAME};", "  PX = ^TAGNAME;"},
+      {"record",
+       {"type _12 = record", "    a: Integer;", "  end {TAGNAME};", "  PX = ^TAGNAME;"},
        {"type", "  TAGNAME = record", "    a: Integer;", "  end {TAGNAME};", "  PX = ^TAGNAME;"}},
-      {"two in a row", {"type _1 = record", "  end {A};", "type _2 = record", "    b: PINT;", "  end {B};"},
+      {"two in a row",
+       {"type _1 = record", "  end {A};", "type _2 = record", "    b: PINT;", "  end {B};"},
        {"type", "  A = record", "  end {A};", "type", "  B = record", "    b: PINT;", "  end {B};"}},
       // An enumeration gets no end line: the next section ends the search,
       // so it never takes the name of a record further on.
-      {"enumeration keeps its placeholder", {"type _3 = ( ", "    A  );", "type _4 = record", "  end {R};"},
+      {"enumeration keeps its placeholder",
+       {"type _3 = ( ", "    A  );", "type _4 = record", "  end {R};"},
        {"type", "  _3 = (", "    A  );", "type", "  R = record", "  end {R};"}},
-      {"the search stops at a const line", {"type _5 = ( ", "    A  );", "const C = 1;", "  end {R};"},
+      {"the search stops at a const line",
+       {"type _5 = ( ", "    A  );", "const C = 1;", "  end {R};"},
        {"type", "  _5 = (", "    A  );", "const", "  C = 1;", "  end {R};"}},
       {"an end line without a name", {"type _6 = record", "  end {};"}, {"type", "  _6 = record", "  end {};"}},
-      {"no end line up to the end of the file", {"{ first }", "type _7 = ( ", "    A );", "{ last }"},
+      {"no end line up to the end of the file",
+       {"{ first }", "type _7 = ( ", "    A );", "{ last }"},
        {"{ first }", "type", "  _7 = (", "    A );", "{ last }"}},
       // The line is worked on again once its name is found, by then inside
       // the type section, so the pointer rule leaves it alone.
-      {"read again inside the type section", {"var a: PINT;", "type _9 = p: PY;", "  end {N};", "var b: PINT;"},
+      {"read again inside the type section",
+       {"var a: PINT;", "type _9 = p: PY;", "  end {N};", "var b: PINT;"},
        {"var", "  var a: INT;", "type", "  N = p: PY;", "  end {N};", "var", "  b: PINT;"}},
       {"many in a row, each named by its own end line",
        {"type _1 = record", "  end {A};", "type _2 = ( ", "    X );", "type _3 = record", "  end {C};",
@@ -213,7 +224,8 @@ TEST(SectionPassTest, AnonymousTypesTakeTheNameThatFollows) {
   ExpectCases(cases, false);
   ExpectCases(cases, true);
   // The explicit import section's loader ends with "end {LoadDLL};".
-  ExpectCases({{"the loader is no name", {"type _8 = ( ", "    A );", "var", "  procedure NewExit; far;", "  end {NewExit};"},
+  ExpectCases({{"the loader is no name",
+                {"type _8 = ( ", "    A );", "var", "  procedure NewExit; far;", "  end {NewExit};"},
                 {"type", "  _8 = (", "    A );", "var", "  procedure NewExit; far;", "  end {NewExit};"}}},
               true);
 }

@@ -19,7 +19,7 @@ namespace lumbrik::test {
 
 // A fresh folder under /tmp, removed with everything in it at the end.
 class ScratchDir {
-public:
+ public:
   ScratchDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "lumbrik-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -44,7 +44,7 @@ public:
     return names;
   }
 
-private:
+ private:
   std::string path_;
 };
 

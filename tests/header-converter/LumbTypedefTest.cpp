@@ -85,8 +85,8 @@ TEST(TypedefTest, CommentedEnumeratorsFromAHeader) {
   // text is cut when the post-pass reads it (which would lose the "," and
   // the comment's "}").
   const std::string a(115, 'a'), b(117, 'b'), c(110, 'c');
-  WriteBytes(dir / "long.h", "typedef enum {\n  E_A,  /* short */\n  /* " + a + "\n     " + b + "\n     " + c +
-                                 " */\n  E_B\n} E;\n");
+  WriteBytes(dir / "long.h",
+             "typedef enum {\n  E_A,  /* short */\n  /* " + a + "\n     " + b + "\n     " + c + " */\n  E_B\n} E;\n");
   ASSERT_EQ(e.ConvertHeader(dir / "long.h", false), ResultConverted);
   const std::vector<std::string> lines = SplitCrLf(ReadBytes(dir / "LONG.PAS"));
   for (const std::string& line : lines) EXPECT_LE(line.size(), 255u) << line;

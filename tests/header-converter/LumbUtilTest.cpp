@@ -37,19 +37,36 @@ TEST(ShortStrTest, AssignAndAppendKeepAtMost255Characters) {
 }
 
 TEST(ShortStrTest, PosFindsFirstExactOccurrence) {
-  struct Case { const char* sub; const char* s; int pos; };
-  for (const Case& c : std::vector<Case>{
-           {"", "abc", 0}, {"c", "abc", 3}, {"x", "abc", 0}, {"A", "abc", 0},
-           {"bc", "abcbc", 2}, {"abcd", "abc", 0}, {"\xE9", "caf\xE9", 4}}) {
+  struct Case {
+    const char* sub;
+    const char* s;
+    int pos;
+  };
+  for (const Case& c : std::vector<Case>{{"", "abc", 0},
+                                         {"c", "abc", 3},
+                                         {"x", "abc", 0},
+                                         {"A", "abc", 0},
+                                         {"bc", "abcbc", 2},
+                                         {"abcd", "abc", 0},
+                                         {"\xE9", "caf\xE9", 4}}) {
     EXPECT_EQ(Pos(c.sub, ShortStr(c.s)), c.pos) << c.sub << " in " << c.s;
   }
 }
 
 TEST(ShortStrTest, DeleteOutOfRangeDoesNothingAndStopsAtTheEnd) {
-  struct Case { int index, count; const char* result; };
-  for (const Case& c : std::vector<Case>{
-           {0, 1, "abc"}, {-1, 2, "abc"}, {4, 1, "abc"}, {2, 0, "abc"}, {2, -1, "abc"},
-           {1, 1, "bc"}, {3, 1, "ab"}, {2, 5, "a"}, {1, 1000, ""}}) {
+  struct Case {
+    int index, count;
+    const char* result;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1, "abc"},
+                                         {-1, 2, "abc"},
+                                         {4, 1, "abc"},
+                                         {2, 0, "abc"},
+                                         {2, -1, "abc"},
+                                         {1, 1, "bc"},
+                                         {3, 1, "ab"},
+                                         {2, 5, "a"},
+                                         {1, 1000, ""}}) {
     ShortStr s("abc");
     Delete(s, c.index, c.count);
     EXPECT_EQ(s.View(), c.result) << c.index << "," << c.count;
@@ -57,9 +74,12 @@ TEST(ShortStrTest, DeleteOutOfRangeDoesNothingAndStopsAtTheEnd) {
 }
 
 TEST(ShortStrTest, InsertClampsTheIndexAndLosesWhatPassesPosition255) {
-  struct Case { int index; const char* result; };
-  for (const Case& c : std::vector<Case>{{0, "Xabc"}, {-5, "Xabc"}, {1, "Xabc"}, {2, "aXbc"},
-                                         {4, "abcX"}, {99, "abcX"}}) {
+  struct Case {
+    int index;
+    const char* result;
+  };
+  for (const Case& c :
+       std::vector<Case>{{0, "Xabc"}, {-5, "Xabc"}, {1, "Xabc"}, {2, "aXbc"}, {4, "abcX"}, {99, "abcX"}}) {
     ShortStr s("abc");
     Insert("X", s, c.index);
     EXPECT_EQ(s.View(), c.result) << c.index;
@@ -76,10 +96,12 @@ TEST(ShortStrTest, InsertClampsTheIndexAndLosesWhatPassesPosition255) {
 }
 
 TEST(ShortStrTest, CopyClampsTheStartAndGivesEmptyOutOfRange) {
-  struct Case { int index, count; const char* result; };
+  struct Case {
+    int index, count;
+    const char* result;
+  };
   for (const Case& c : std::vector<Case>{
-           {0, 2, "ab"}, {-3, 2, "ab"}, {2, 1, "b"}, {2, 99, "bc"}, {3, 1, "c"},
-           {4, 1, ""}, {2, -1, ""}, {2, 0, ""}}) {
+           {0, 2, "ab"}, {-3, 2, "ab"}, {2, 1, "b"}, {2, 99, "bc"}, {3, 1, "c"}, {4, 1, ""}, {2, -1, ""}, {2, 0, ""}}) {
     EXPECT_EQ(Copy(ShortStr("abc"), c.index, c.count).View(), c.result) << c.index << "," << c.count;
   }
 }
@@ -104,7 +126,11 @@ std::vector<std::string> ReadAllLines(const std::string& bytes) {
 
 TEST(TextFileTest, ReaderLineEnds) {
   using Lines = std::vector<std::string>;
-  struct Case { const char* name; std::string bytes; Lines lines; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
   const std::vector<Case> cases{
       {"LF", "one\ntwo\n", {"one", "two"}},
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
@@ -217,12 +243,13 @@ TEST(StringHelperTest, UpperStrChangesOnlyAsciiLetters) {
   EXPECT_EQ(Apply(UpperStr, "abz AZ_09 \xE9\xFF{").View(), "ABZ AZ_09 \xE9\xFF{");
 }
 
-TEST(StringHelperTest, TabsToSpacesKeepsTheLength) {
-  EXPECT_EQ(Apply(TabsToSpaces, "\ta\t\tb\t").View(), " a  b ");
-}
+TEST(StringHelperTest, TabsToSpacesKeepsTheLength) { EXPECT_EQ(Apply(TabsToSpaces, "\ta\t\tb\t").View(), " a  b "); }
 
 TEST(StringHelperTest, Trimming) {
-  struct Case { void (*helper)(ShortStr&); std::string in, out; };
+  struct Case {
+    void (*helper)(ShortStr&);
+    std::string in, out;
+  };
   const std::vector<Case> cases{
       {TrimLeading, "   ", " "},  // the last character stays
       {TrimLeading, "", ""},
@@ -244,7 +271,9 @@ TEST(StringHelperTest, Trimming) {
 }
 
 TEST(StringHelperTest, ReaderRewritesPointerWords) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const std::vector<Case> cases{
       {"int (*fn)(int);", "int (*fn)(int);"},
       {"f(*)", "f(* )"},
@@ -266,7 +295,9 @@ TEST(StringHelperTest, ReaderRewritesPointerWords) {
 }
 
 TEST(StringHelperTest, StripModifiersRemovesWholeWordsOnly) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const std::vector<Case> cases{
       {"INT FAR PASCAL", "INT"},
       {"CHAR FAR *", "CHAR*"},
@@ -295,7 +326,11 @@ std::string Converted(const std::string& type, bool dropLast, std::string* rest 
 }
 
 TEST(StringHelperTest, WriteConvertedType) {
-  struct Case { std::string in; bool dropLast; std::string out; };
+  struct Case {
+    std::string in;
+    bool dropLast;
+    std::string out;
+  };
   const std::vector<Case> cases{
       {"", false, "Integer"},
       {"   ", false, "Integer"},
@@ -328,7 +363,7 @@ TEST(StringHelperTest, WriteConvertedType) {
       {"FOO", true, "FOO"},
       {"LPSTR X", true, "PSTR X"},
       {"UNSIGNED LONG X", true, "LongInt"},
-      {"A B C", true, "A B"},      // one level only
+      {"A B C", true, "A B"},       // one level only
       {"CHAR * X", true, "PChar"},  // normalized to "CHAR* X", then "CHAR*"
   };
   for (const Case& c : cases)
@@ -339,16 +374,14 @@ TEST(StringHelperTest, WriteConvertedType) {
 }
 
 TEST(StringHelperTest, WriteParamModifier) {
-  struct Case { std::string in, written, rest; };
+  struct Case {
+    std::string in, written, rest;
+  };
   const std::vector<Case> cases{
-      {"const char *s", "const ", "char*s"},
-      {"int &x", "var ", "int x"},
-      {"const*p", "const ", "*p"},
-      {"char c", "", "char c"},
-      {"myconst x", "const ", "my x"},
-      {"CONST char c", "", "CONST char c"},
-      {"const int &r", "const ", "int &r"},
-      {"  int   c  ", "", "int c"},
+      {"const char *s", "const ", "char*s"}, {"int &x", "var ", "int x"},
+      {"const*p", "const ", "*p"},           {"char c", "", "char c"},
+      {"myconst x", "const ", "my x"},       {"CONST char c", "", "CONST char c"},
+      {"const int &r", "const ", "int &r"},  {"  int   c  ", "", "int c"},
   };
   for (const Case& c : cases) {
     ShortStr s(c.in);

@@ -172,8 +172,9 @@ TEST_F(CTokenLists, LfAfterOpeningQuoteGivesEmptyBodyWithoutMoving) {
 // (a derived consumer) give the same trace.
 TEST_F(CTokenLists, DenseAndRowScansAgree) {
   const char* texts[] = {
-      "a/**/b", "a /* x * / *y\n**/ b", "a / b", "a /* b", "a // b \"c /*\nd", "// only", "\"a\\\"b\" x",
-      "\"\\\\\"\"", "\"\"", "\"\nx", "\"ab\ncd", "/**/ /***/ /* ** */x", "a\x01b",
+      "a/**/b",   "a /* x * / *y\n**/ b", "a / b",      "a /* b", "a // b \"c /*\nd",
+      "// only",  "\"a\\\"b\" x",         "\"\\\\\"\"", "\"\"",   "\"\nx",
+      "\"ab\ncd", "/**/ /***/ /* ** */x", "a\x01b",
   };
   for (const char* text : texts) {
     const auto dense = ScanTrace<KsLexStringConsumer>(*table, text, 12, true);

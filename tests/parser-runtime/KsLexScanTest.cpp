@@ -12,20 +12,68 @@ using namespace KsLexFlag;
 
 // A small hand-made list 0 (and a list 1) that exercises every scanner rule.
 enum State : int32_t {
-  S0, Pseudo, Ws, WsLf, HashNl, Ident, Num, NumE, NumExp, Bang, Open, Close,
-  Colon, ColonColon, Lt, Plus, PlusEq, Eq, Pct, Amp, StateCount
+  S0,
+  Pseudo,
+  Ws,
+  WsLf,
+  HashNl,
+  Ident,
+  Num,
+  NumE,
+  NumExp,
+  Bang,
+  Open,
+  Close,
+  Colon,
+  ColonColon,
+  Lt,
+  Plus,
+  PlusEq,
+  Eq,
+  Pct,
+  Amp,
+  StateCount
 };
 enum Token : int32_t {
-  ID = 1, NUM = 2, EXPNUM = 3, BANG = 4, OPEN = 5, CLOSE = 6, HASHNL = 7, PLUSEQ = 8, PLUS = 9, EQ = 10,
-  COLONCOLON = 11, LT = 12, GT = 13, WORD = 14, PCT = 15, AMP = 16
+  ID = 1,
+  NUM = 2,
+  EXPNUM = 3,
+  BANG = 4,
+  OPEN = 5,
+  CLOSE = 6,
+  HASHNL = 7,
+  PLUSEQ = 8,
+  PLUS = 9,
+  EQ = 10,
+  COLONCOLON = 11,
+  LT = 12,
+  GT = 13,
+  WORD = 14,
+  PCT = 15,
+  AMP = 16
 };
 
 LexListDesc TestList0(int32_t ampList = 1) {
   std::vector<LexStateDesc> s(StateCount);
-  s[S0] = {0, 0, 0, {{9, 9, Ws}, {10, 10, WsLf}, {32, 32, Ws}, {'!', '!', Bang}, {'%', '%', Pct},
-                     {'&', '&', Amp}, {'(', '(', Open}, {')', ')', Close}, {'+', '+', Plus}, {'0', '9', Num},
-                     {':', ':', Colon}, {'<', '<', Lt}, {'=', '=', Eq}, {'A', 'Z', Ident}, {'a', 'z', Ident},
-                     {-1, -1, Pseudo}}};
+  s[S0] = {0,
+           0,
+           0,
+           {{9, 9, Ws},
+            {10, 10, WsLf},
+            {32, 32, Ws},
+            {'!', '!', Bang},
+            {'%', '%', Pct},
+            {'&', '&', Amp},
+            {'(', '(', Open},
+            {')', ')', Close},
+            {'+', '+', Plus},
+            {'0', '9', Num},
+            {':', ':', Colon},
+            {'<', '<', Lt},
+            {'=', '=', Eq},
+            {'A', 'Z', Ident},
+            {'a', 'z', Ident},
+            {-1, -1, Pseudo}}};
   s[Pseudo] = {-1, 0, Accept | Ignore, {}};
   s[Ws] = {51, 0, Accept | Ignore, {{9, 10, Ws}, {32, 32, Ws}}};
   s[WsLf] = {51, 0, Accept | Ignore, {{9, 10, Ws}, {32, 32, Ws}, {'#', '#', HashNl}}};
@@ -103,8 +151,8 @@ TEST_F(KsLexTest, EmptyTextGivesNoLexeme) {
 
 TEST_F(KsLexTest, LongestMatchFallsBackToLastAcceptingState) {
   EXPECT_EQ(Scan("12e 12e5 7e"),
-            (std::vector<Lexeme>{{NUM, "12", 1, 0}, {ID, "e", 1, 2}, {EXPNUM, "12e5", 1, 4}, {NUM, "7", 1, 9},
-                                 {ID, "e", 1, 10}}));
+            (std::vector<Lexeme>{
+                {NUM, "12", 1, 0}, {ID, "e", 1, 2}, {EXPNUM, "12e5", 1, 4}, {NUM, "7", 1, 9}, {ID, "e", 1, 10}}));
 }
 
 TEST_F(KsLexTest, LexemeEndsAtContextMark) {
@@ -227,8 +275,9 @@ TEST(KsLexRoads, DenseAndRowScansAgree) {
   for (auto& st : list0.States) st.Flags &= ~(Context | EndAtContext);
   auto table = LoadTable({list0, TestList1()});
   const char* texts[] = {
-      "", "ab cd\n ef\r\n\ngh", "12e 12e5 7e", "+= +", "q\n#", "q\nr\n#", "ab $x", ":a", ":", "x\n :\ny",
-      "<ab>c", "%ab>", "a! !", "a::b", "((()))", "\t\n  \n", "abc\310def",
+      "",           "ab cd\n ef\r\n\ngh", "12e 12e5 7e", "+= +", "q\n#", "q\nr\n#", "ab $x",  ":a",
+      ":",          "x\n :\ny",           "<ab>c",       "%ab>", "a! !", "a::b",    "((()))", "\t\n  \n",
+      "abc\310def",
   };
   for (const char* text : texts) {
     const auto dense = ScanTrace<KsLexStringConsumer>(*table, text, 200, true);

@@ -37,7 +37,7 @@ TEST(KsLexTable, LoadsListsAndFindsTransitions) {
     int32_t symbol, state, next;
   };
   const Step steps[] = {
-      {-1, 0, 1}, {'0', 0, 2},  {'9', 0, 2},  {'a', 0, 3}, {'f', 0, 3}, {'g', 0, -1}, {'x', 0, 2},
+      {-1, 0, 1},   {'0', 0, 2},  {'9', 0, 2},  {'a', 0, 3}, {'f', 0, 3}, {'g', 0, -1}, {'x', 0, 2},
       {'y', 0, -1}, {' ', 0, -1}, {255, 0, -1}, {-1, 2, -1}, {'5', 2, 2}, {'a', 3, -1}, {-1, 1, -1},
   };
   for (const auto& s : steps) EXPECT_EQ(a->NextState(s.symbol, s.state), s.next) << s.symbol << " from " << s.state;
@@ -120,11 +120,15 @@ TEST(KsLexTable, ContextEndingWithoutAContextStateIsRefused) {
   };
   const Case cases[] = {
       {"ignored, right after the start",
-       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, Accept | Ignore | EndAtContext, {}}}}, false},
+       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, Accept | Ignore | EndAtContext, {}}}},
+       false},
       {"delivered, two characters on",
-       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, 0, {{'b', 'b', 2}}}, {7, 0, Accept | EndAtContext, {}}}}, false},
+       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, 0, {{'b', 'b', 2}}}, {7, 0, Accept | EndAtContext, {}}}},
+       false},
       {"through a state that loops back to the start",
-       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, 0, {{'a', 'a', 0}, {'b', 'b', 2}}}, {7, 0, Accept | Ignore | EndAtContext, {}}}},
+       {{{0, 0, 0, {{'a', 'a', 1}}},
+         {0, 0, 0, {{'a', 'a', 0}, {'b', 'b', 2}}},
+         {7, 0, Accept | Ignore | EndAtContext, {}}}},
        false},
       {"after a context state",
        {{{0, 0, 0, {{-1, -1, 3}, {'a', 'a', 1}}},
@@ -133,9 +137,11 @@ TEST(KsLexTable, ContextEndingWithoutAContextStateIsRefused) {
          {-1, 0, Accept | Ignore, {}}}},
        true},
       {"entering it sets the mark itself",
-       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, Accept | Ignore | EndAtContext | Context, {}}}}, true},
+       {{{0, 0, 0, {{'a', 'a', 1}}}, {0, 0, Accept | Ignore | EndAtContext | Context, {}}}},
+       true},
       {"only over the start-of-input character",
-       {{{0, 0, 0, {{-1, -1, 1}}}, {-1, 0, Accept | Ignore | EndAtContext, {}}}}, true},
+       {{{0, 0, 0, {{-1, -1, 1}}}, {-1, 0, Accept | Ignore | EndAtContext, {}}}},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

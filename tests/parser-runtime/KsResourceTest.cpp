@@ -66,8 +66,8 @@ TEST(KsResourceStream, ReadAndSeekStayInsideTheBlock) {
     std::size_t expected;
   };
   const SeekCase cases[] = {
-      {3, KsSeekOrigin::Begin, 3},      {2, KsSeekOrigin::Current, 5},   {-1, KsSeekOrigin::Current, 4},
-      {-100, KsSeekOrigin::Current, 0}, {100, KsSeekOrigin::Begin, 10},  {0, KsSeekOrigin::End, 10},
+      {3, KsSeekOrigin::Begin, 3},      {2, KsSeekOrigin::Current, 5},     {-1, KsSeekOrigin::Current, 4},
+      {-100, KsSeekOrigin::Current, 0}, {100, KsSeekOrigin::Begin, 10},    {0, KsSeekOrigin::End, 10},
       {5, KsSeekOrigin::End, 10},       {INT64_MIN, KsSeekOrigin::End, 0}, {INT64_MAX, KsSeekOrigin::End, 10},
   };
   for (const auto& c : cases) EXPECT_EQ(s.Seek(c.offset, c.origin), c.expected) << c.offset;

@@ -130,8 +130,8 @@ TEST(KsYaccParse, RightHandSideAgainstTheStackAndTheGoto) {
     bool gotoA;
     int code;  // 0: accepted
   };
-  for (const Case c : {Case{1, true, 0}, Case{2, true, ksErrNoTop}, Case{3, true, ksErrNoTop},
-                       Case{1, false, ksErrParseFailed}}) {
+  for (const Case c :
+       {Case{1, true, 0}, Case{2, true, ksErrNoTop}, Case{3, true, ksErrNoTop}, Case{1, false, ksErrParseFailed}}) {
     SCOPED_TRACE(testing::Message() << c.length << " " << c.gotoA);
     YaccTableDescription t;  // 0: S' -> A eof   1: A -> x ... (c.length symbols)
     t.productions = {{2, 0}, {c.length, A}};
@@ -390,7 +390,7 @@ TEST(KsYaccConflict, SecondResolutionReadsTheCacheFirst) {
   t.rows[2].actions = {Conflict(B, 0)};  // S -> a . P
   t.rows[2].gotos = {{P, 3}, {Q, 4}};
   t.rows[3].actions = {ReduceBy(-1, 1)};
-  t.rows[4].actions = {Shift(B, 5)};     // P -> Q . b e
+  t.rows[4].actions = {Shift(B, 5)};  // P -> Q . b e
   t.rows[5].actions = {Shift(E, 6)};
   t.rows[6].actions = {ReduceBy(-1, 3)};
   t.rows[7].actions = {Conflict(C, 1)};  // P -> b . c d
@@ -405,9 +405,7 @@ TEST(KsYaccConflict, SecondResolutionReadsTheCacheFirst) {
       {7, 0, Accept, {}},           // shift b to state 7
   }});
   t.conflictLists.push_back({{
-      {0, 0, 0, {{C, C, 1}}},
-      {0, 0, 0, {{D, D, 2}}},
-      {8, 0, Accept, {}},  // shift c to state 8
+      {0, 0, 0, {{C, C, 1}}}, {0, 0, 0, {{D, D, 2}}}, {8, 0, Accept, {}},  // shift c to state 8
   }});
   auto table = LoadYacc(YaccTableWriter::Write(t));
   RecordingParser p(table.get(), {{"a", A}, {"b", B}, {"c", C}, {"d", D}});
@@ -422,9 +420,9 @@ TEST(KsYaccConflict, SecondResolutionReadsTheCacheFirst) {
 // --- Error recovery ---------------------------------------------------------
 
 // Input with an error: the statement "x y z ;" in the middle.
-const std::vector<Tok> kBadMiddle = {{"x", stmt::X},  {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X},
-                                     {"y", stmt::Y},  {"z", stmt::Z}, {";", stmt::Semi}, {"x", stmt::X},
-                                     {"w", stmt::W},  {";", stmt::Semi}};
+const std::vector<Tok> kBadMiddle = {{"x", stmt::X}, {"w", stmt::W},   {";", stmt::Semi}, {"x", stmt::X},
+                                     {"y", stmt::Y}, {"z", stmt::Z},   {";", stmt::Semi}, {"x", stmt::X},
+                                     {"w", stmt::W}, {";", stmt::Semi}};
 
 TEST(KsYaccRecovery, SyncTokensSkipInputPopAndResumeWithoutPushing) {
   struct Case {
@@ -484,11 +482,17 @@ TEST(KsYaccRecovery, ErrorTransitionPushesAnErrorElement) {
 // target cannot take the token, the row's own state is tried before popping.
 TEST(KsYaccRecovery, ErrorTransitionThatCannotTakeTheTokenFallsBackToTheRow) {
   YaccTableDescription t = stmt::Grammar();
-  t.rows[1].errorTarget = 8;           // state 8 takes only ;
-  t.rows[1].actions[0].sync = true;    // x
+  t.rows[1].errorTarget = 8;         // state 8 takes only ;
+  t.rows[1].actions[0].sync = true;  // x
   auto table = LoadYacc(YaccTableWriter::Write(t));
-  RecordingParser p(table.get(), {{"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X},
-                                  {"y", stmt::Y}, {"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}});
+  RecordingParser p(table.get(), {{"x", stmt::X},
+                                  {"w", stmt::W},
+                                  {";", stmt::Semi},
+                                  {"x", stmt::X},
+                                  {"y", stmt::Y},
+                                  {"x", stmt::X},
+                                  {"w", stmt::W},
+                                  {";", stmt::Semi}});
   EXPECT_TRUE(p.Parse());
   EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {3, 3}, {1, 2}}));
   EXPECT_EQ(p.ResultElement()->Text, "(((xw;))(xw;))");
@@ -527,8 +531,9 @@ TEST(KsYaccRecovery, RecoveryWithoutProgressIsCode18) {
   t.rows[1].actions.erase(t.rows[1].actions.begin() + 1);  // no ; in state 1
   t.rows[8].actions = {ReduceBy(stmt::Semi, 6)};
   auto table = LoadYacc(YaccTableWriter::Write(t));
-  RecordingParser p(table.get(), {{"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X},
-                                  {"y", stmt::Y}, {";", stmt::Semi}});
+  RecordingParser p(
+      table.get(),
+      {{"x", stmt::X}, {"w", stmt::W}, {";", stmt::Semi}, {"x", stmt::X}, {"y", stmt::Y}, {";", stmt::Semi}});
   ExpectKsCode([&] { p.Parse(); }, ksErrSyncNoToken);
   EXPECT_EQ(p.reductions, (Reductions{{3, 3}, {2, 1}, {6, 1}, {1, 2}, {6, 1}, {1, 2}}));
   EXPECT_STREQ(p.Lookahead()->Text, ";");

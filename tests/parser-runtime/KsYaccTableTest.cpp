@@ -27,8 +27,8 @@ TEST(YaccTableWriter, LaysOutHeaderOffsetsProductionsAndRows) {
   EXPECT_EQ(Get32(b, 16), productions);
   EXPECT_EQ(Get32(b, 12), firstRow);
   EXPECT_EQ(Get32(b, 20), firstRow);
-  EXPECT_EQ(Get32(b, productions + 8), 3u);                     // E -> E + n: length 3
-  EXPECT_EQ(Get32(b, productions + 12), uint32_t(expr::E));     // ... left-hand side
+  EXPECT_EQ(Get32(b, productions + 8), 3u);                  // E -> E + n: length 3
+  EXPECT_EQ(Get32(b, productions + 12), uint32_t(expr::E));  // ... left-hand side
   // Row 0: flags 0, one goto, one action (shift n to 2), then the goto.
   EXPECT_EQ(Get32(b, firstRow), 0u);
   EXPECT_EQ(Get32(b, firstRow + 4), 1u);
@@ -217,8 +217,7 @@ TEST(KsYaccTable, MalformedConflictListsAreRefusedWithCode4) {
       {"bad magic", [&](auto& b) { b[list] = 0; }},
       {"block longer than the table", [&](auto& b) { Set32(b, list + 4, Get32(b, list + 4) + 4); }},
       {"second list missing", [&](auto& b) { Set32(b, 4, Get32(b, 4) + (1u << 16)); }},
-      {"reduce by a missing production",
-       [&](auto& b) { Set32(b, list + Get32(b, list + 52) + 3 * 28, 4); }},
+      {"reduce by a missing production", [&](auto& b) { Set32(b, list + Get32(b, list + 52) + 3 * 28, 4); }},
       {"shift to a missing state", [&](auto& b) { Set32(b, list + Get32(b, list + 52) + 4 * 28, 10); }},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,8 @@ TEST(LexTableWriter, RefusesDescriptionsTheScannerCannotRun) {
   };
   for (const auto& c : cases) EXPECT_THROW(LexTableWriter::WriteTable(c.lists), LexTableWriteError) << c.what;
   // The -1 range may stand anywhere in a row.
-  EXPECT_NO_THROW(LexTableWriter::WriteTable({{{{0, 0, 0, {{'a', 'a', 1}, {-1, -1, 1}, {'b', 'b', 1}}}, {1, 0, Accept, {}}}}}));
+  EXPECT_NO_THROW(
+      LexTableWriter::WriteTable({{{{0, 0, 0, {{'a', 'a', 1}, {-1, -1, 1}, {'b', 'b', 1}}}, {1, 0, Accept, {}}}}}));
 }
 
 TEST(WriteFileReplacing, ReplacesWholeFileAndLeavesNoTemporary) {

@@ -5,14 +5,12 @@
 #include "KsLexU.h"
 #include "KsYaccU.h"
 
-inline const KsLexTable& LexTable()
-{
-    static const KsLexTable table("c.dfa");
-    return table;
+inline const KsLexTable& LexTable() {
+  static const KsLexTable table("c.dfa");
+  return table;
 }
 
-inline const KsYaccTable& YaccTable()
-{
-    static const KsYaccTable table("c.llr");
-    return table;
+inline const KsYaccTable& YaccTable() {
+  static const KsYaccTable table("c.llr");
+  return table;
 }

@@ -34,5 +34,4 @@ class QtEnvironment : public ::testing::Environment {
   QApplication* app_ = nullptr;
 };
 
-inline ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+inline ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);

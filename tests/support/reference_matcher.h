@@ -11,9 +11,9 @@
 namespace tablegen::lex::testing {
 
 struct Match {
-    int length;
-    int rule;
-    bool operator==(const Match&) const = default;
+  int length;
+  int rule;
+  bool operator==(const Match&) const = default;
 };
 
 // Every end position that `regex` can reach starting at `start` in `text`.

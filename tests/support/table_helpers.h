@@ -75,13 +75,13 @@ std::vector<std::string> ScanTrace(const KsLexTable& table, const char* text, lo
                         innerPart());
         return trace;
       }
-      step = std::to_string(l->Token) + " '" + std::string(l->Text, l->Length) + "' " + std::to_string(l->Line) +
-             "," + std::to_string(l->Offset);
+      step = std::to_string(l->Token) + " '" + std::string(l->Text, l->Length) + "' " + std::to_string(l->Line) + "," +
+             std::to_string(l->Offset);
     } catch (const KsException& e) {
       trace.push_back("error " + e.Message());
       if (stopAtError) return trace;
-      trace.back() += " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) +
-                      innerPart();
+      trace.back() +=
+          " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) + innerPart();
       continue;
     }
     trace.push_back(step + " @" + std::to_string(consumer.StartLine) + "," + std::to_string(consumer.StartOffset) +

@@ -114,15 +114,15 @@ nonterminal T 4
     };
     int afterA = shiftTarget(0, 1);
     ASSERT_GT(afterA, 0);
-    EXPECT_EQ(reducesOn(afterA), (std::set<int32_t>{2, 3}));   // A -> a . on b and c
+    EXPECT_EQ(reducesOn(afterA), (std::set<int32_t>{2, 3}));  // A -> a . on b and c
     int afterAState = GotoTarget(rows[0], 0x4002);
     ASSERT_GT(afterAState, 0);
-    EXPECT_EQ(reducesOn(afterAState), (std::set<int32_t>{3}));   // B -> . on c
+    EXPECT_EQ(reducesOn(afterAState), (std::set<int32_t>{3}));  // B -> . on c
     EXPECT_EQ(FindAction(rows[afterAState], 3)->operand, 4u);
     int afterX = shiftTarget(0, 4);
     int afterY = shiftTarget(afterX, 5);
     ASSERT_GT(afterY, 0);
-    EXPECT_EQ(reducesOn(afterY), (std::set<int32_t>{-1}));   // T -> y . at the end only
+    EXPECT_EQ(reducesOn(afterY), (std::set<int32_t>{-1}));  // T -> y . at the end only
 }
 
 // LR(1) but not LALR(1): merging the two states after c joins lookaheads d
@@ -184,8 +184,8 @@ TEST(Conflicts, DanglingElseStopsUnlessExpected)
               std::string::npos)
         << error;
 
-    ParserTable table = BuildParserTable(std::string(kIfElse) + "expect shift-reduce \"else\" reduce 1 shift 2\n",
-                                         "g.gram");
+    ParserTable table =
+        BuildParserTable(std::string(kIfElse) + "expect shift-reduce \"else\" reduce 1 shift 2\n", "g.gram");
     ASSERT_EQ(table.conflicts.size(), 1u);
     const YaccRow& row = table.description.rows[table.conflicts[0].state];
     EXPECT_EQ(FindAction(row, 2)->kind, YaccActionKind::Shift);
@@ -218,8 +218,9 @@ TEST(Conflicts, ExpectationsThatDoNotMatchAreReported)
 TEST(TableSize, FixedPartUpTo65535Bytes)
 {
     auto grammar = [](int k) {
-        std::string text = "terminal END -1\nterminal a 1\nnonterminal start 0\nnonterminal S 1\n"
-                           "0: start -> S END\n1: S ->";
+        std::string text =
+            "terminal END -1\nterminal a 1\nnonterminal start 0\nnonterminal S 1\n"
+            "0: start -> S END\n1: S ->";
         for (int i = 0; i < k; ++i)
             text += " a";
         return text + "\n";
@@ -227,8 +228,8 @@ TEST(TableSize, FixedPartUpTo65535Bytes)
     ParserTable largest = BuildParserTable(grammar(16371), "g.gram");
     EXPECT_EQ(CountTable(largest).states, 16374);
     std::vector<uint8_t> bytes = WriteTable(largest);
-    EXPECT_EQ(Word(bytes, 16), 65516u);   // productions end at 65,532;
-    EXPECT_EQ(Word(bytes, 12), 65536u);   // the first row would straddle 64 KiB
+    EXPECT_EQ(Word(bytes, 16), 65516u);  // productions end at 65,532;
+    EXPECT_EQ(Word(bytes, 12), 65536u);  // the first row would straddle 64 KiB
 
     ParserTable tooLarge = BuildParserTable(grammar(16372), "g.gram");
     try {
@@ -249,7 +250,8 @@ TEST(CheckGrammar, FaultsAreReportedWithFileAndLine)
         std::string message;
     } cases[] = {
         {head + "0: start -> S END\n2: S -> a\n", "g.gram: production numbers have a gap: 1 is missing"},
-        {head + "0: start -> S END\n1: S -> a\n1: S -> a a\n", "g.gram:7: production 1 is defined twice (also on line 6)"},
+        {head + "0: start -> S END\n1: S -> a\n1: S -> a a\n",
+         "g.gram:7: production 1 is defined twice (also on line 6)"},
         {head + "0: start -> S END\n1: S -> b\n", "g.gram:6: symbol b is not defined"},
         {head + "0: start -> S END\n1: T -> a\n", "g.gram:6: symbol T is not defined"},
         {head + "terminal a 2\n0: start -> S END\n1: S -> a\n", "g.gram:5: symbol a is defined twice"},
@@ -336,6 +338,6 @@ TEST(GrammarCommand, WritesTheTableAndKeepsTheOldOneOnFailure)
     EXPECT_EQ(RunCommand({"grammar", bad, out}), 1);
     EXPECT_EQ(RunCommand({"grammar", (dir / "missing.gram").string(), out}), 1);
     EXPECT_EQ(ReadFile(out), written);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);   // no temporaries left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);  // no temporaries left
     fs::remove_all(dir);
 }

@@ -57,8 +57,8 @@ TEST(LexNotation, MalformedFilesNameFileLineAndReason)
         {"list 0\nrule a 1 accept 0 \"a\"\nlist 1\n", "bad.tok:3:", "list 1 has no rules"},
         {"list 0\nrule a 1 accept 0 \"a\"\nprefer b* over a\n", "bad.tok:3:", "'b*' names no rule"},
         {"list 0\nrule a 1 accept 0 \"a\"\nprefer a\n", "bad.tok:3:", "expected 'prefer RULES over RULES'"},
-        {"list 0\nrule a 1 accept 0 \"a\"\nrule b 2 accept 0 \"a\"\nprefer a over b\nprefer b over a\n", "bad.tok:5:",
-         "tie-breaks put 'a' over 'b' and 'b' over 'a'"},
+        {"list 0\nrule a 1 accept 0 \"a\"\nrule b 2 accept 0 \"a\"\nprefer a over b\nprefer b over a\n",
+         "bad.tok:5:", "tie-breaks put 'a' over 'b' and 'b' over 'a'"},
         // A cycle through three rules is found at the line that closes it.
         {"list 0\nrule a 1 accept 0 \"a\"\nrule b 2 accept 0 \"a\"\nrule c 3 accept 0 \"a\"\n"
          "prefer a over b\nprefer b over c\n# note\nprefer c over a\nrule d 4 accept 0 \"d\"\n",
@@ -170,8 +170,8 @@ TEST(LexNotation, ExpressionSyntax)
 // A negated class reaches the top of the character range.
 TEST(LexNotation, NegatedClassCoversSixteenBitCharacters)
 {
-    TokenSet set = ParseTokenSet("list 0\nrule r 1 accept 0 [^\\n]\nrule s 2 accept 0 [\\u0100-\\uFFFF] \"!\"\n",
-                                 "t.tok");
+    TokenSet set =
+        ParseTokenSet("list 0\nrule r 1 accept 0 [^\\n]\nrule s 2 accept 0 [\\u0100-\\uFFFF] \"!\"\n", "t.tok");
     Dfa dfa = GenerateLists(set)[0];
     EXPECT_GE(dfa.Next(0, 0xFFFF), 0);
     EXPECT_GE(dfa.Next(0, 0x100), 0);

@@ -55,9 +55,8 @@ std::string Thrown(F f) {
 class FileCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kestrom-commands-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("kestrom-commands-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -92,8 +91,7 @@ TEST(Indent, RewritesLinesByTheirWords) {
       // An END with no BEGIN open leaves the indent empty.
       {"end;\r\nx;\r\nbegin\r\ny;\r\n", "end;\r\nx;\r\nbegin\r\n  y;\r\n"},
       // END and BEGIN on one line: out one step for it, in again after it.
-      {"begin\r\nx;\r\nend else begin\r\ny;\r\nend;\r\n",
-       "begin\r\n  x;\r\nend else begin\r\n    y;\r\nend;\r\n"},
+      {"begin\r\nx;\r\nend else begin\r\ny;\r\nend;\r\n", "begin\r\n  x;\r\nend else begin\r\n    y;\r\nend;\r\n"},
       {"begin\r\nbegin\r\nx;\r\nend;\r\nend;\r\n", "begin\r\n  begin\r\n    x;\r\n  end;\r\nend;\r\n"},
       // Leading blanks are kept; line breaks of every kind stay as they are.
       {"begin\n  x\rend", "begin\n    x\rend"},
@@ -108,9 +106,7 @@ TEST(Indent, RunningItTwiceDoublesTheIndentation) {
   EXPECT_EQ(IndentText(once), "Begin\r\n    x := 1;\r\nend;\r\n");
 }
 
-TEST(Indent, UpperCasesOnlyAsciiLetters) {
-  EXPECT_EQ(UpperAscii("aZz_\xE9\xFF"), "AZZ_\xE9\xFF");
-}
+TEST(Indent, UpperCasesOnlyAsciiLetters) { EXPECT_EQ(UpperAscii("aZz_\xE9\xFF"), "AZZ_\xE9\xFF"); }
 
 TEST(CommentLine, EnclosesTheCaretLine) {
   struct Case {
@@ -144,10 +140,7 @@ TEST(UnixToDos, PutsACarriageReturnBeforeEveryLineFeed) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"a\nb\n", "a\r\nb\r\n"},
-      {"a\r\nb", "a\r\r\nb"},
-      {"no line feed\r", "no line feed\r"},
-      {"", ""},
+      {"a\nb\n", "a\r\nb\r\n"}, {"a\r\nb", "a\r\r\nb"}, {"no line feed\r", "no line feed\r"}, {"", ""},
       {"\n\n", "\r\n\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(UnixToDos(c.in), c.out) << c.in;
@@ -239,8 +232,7 @@ TEST_F(FileCommands, AtomicWriteKeepsModesAndLeavesNothingOnFailure) {
   // A folder in the way of the file: the rename fails, the folder stays.
   fs::create_directories(dir / "taken" / "inner");
   const std::string taken = (dir / "taken").string();
-  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }).rfind("File '" + taken + "' cannot be replaced: ", 0),
-            0u);
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }).rfind("File '" + taken + "' cannot be replaced: ", 0), 0u);
   // No folder for the file at all.
   const std::string nowhere = (dir / "no" / "such.c").string();
   EXPECT_NE(Thrown([&] { WriteFileAtomic(nowhere, "x"); }), "");

@@ -15,8 +15,7 @@ const NamedTextCase kDeclarations[] = {
     {"UnsignedAlone", "unsigned x;", "x:{UNSIGNED};" NL},
     {"UnsignedLong", "unsigned long n;", "n:{UNSIGNED} Longint;" NL},
     {"LongLong", "long long n;", "n:Longint Longint;" NL},
-    {"CharFloatDouble", "char c; float f; double d;",
-     "c:Char;" NL "f:Real;" NL "d:Double;" NL},
+    {"CharFloatDouble", "char c; float f; double d;", "c:Char;" NL "f:Real;" NL "d:Double;" NL},
     {"SignedVoid", "signed s; void *v;", "s:{SIGNED};" NL "v^:{VOID};" NL},
     // Qualifiers: volatile has the same mark as const.
     {"ConstPointer", "const int *p;", "p^:{CONST} Integer;" NL},
@@ -41,28 +40,22 @@ const NamedTextCase kDeclarations[] = {
     // Initializers: the declaration, then each assignment under its note,
     // in source order.
     {"StaticInitialised", "static int x = 5;", "x:{STATIC} Integer;" NL NOTE "x:=5;" NL},
-    {"ListInitialised", "int x = 1, y = 2;",
-     "y,x:Integer;" NL NOTE "x:=1;" NL NOTE "y:=2;" NL},
+    {"ListInitialised", "int x = 1, y = 2;", "y,x:Integer;" NL NOTE "x:=1;" NL NOTE "y:=2;" NL},
     {"ArrayInitialised", "int a[3] = {1, 2, 3};",
      "a: array [0..3-1] of Integer;" NL NOTE "a: array [0..3-1] of :=(1;2;3);" NL},
     {"NestedInitialiserTrailingComma", "int a[] = { 1, { 2, 3 }, };",
      "a: array ofInteger;" NL NOTE "a: array of:=(1;(2;3)),;" NL},
-    {"UntypedInitialised", "const c = 1, d;",
-     "d,c:{CONST};" NL NOTE "c:=1;" NL ";" NL ";" NL},
+    {"UntypedInitialised", "const c = 1, d;", "d,c:{CONST};" NL NOTE "c:=1;" NL ";" NL ";" NL},
 };
 
 const NamedTextCase kRecords[] = {
-    {"StructTagged", "struct s { int a; char b; };",
-     "s: Record = " NL "a:Integer;" NL "b:Char;" NL "end;" NL},
-    {"StructUntaggedVariable", "struct { int a; } v;",
-     "v:Record = " NL "a:Integer;" NL "end" NL ";" NL},
+    {"StructTagged", "struct s { int a; char b; };", "s: Record = " NL "a:Integer;" NL "b:Char;" NL "end;" NL},
+    {"StructUntaggedVariable", "struct { int a; } v;", "v:Record = " NL "a:Integer;" NL "end" NL ";" NL},
     {"StructReference", "struct s x;", "x:s:Record;" NL},
     {"StructDeclaredOnly", "struct s;", "s:Record;" NL},
-    {"Union", "union u { int a; float b; };",
-     "u: {UNION} Record = " NL "a:Integer;" NL "b:Real;" NL "end;" NL},
+    {"Union", "union u { int a; float b; };", "u: {UNION} Record = " NL "a:Integer;" NL "b:Real;" NL "end;" NL},
     // The declarator is not written after a stored body.
-    {"TypedefUntaggedStruct", "typedef struct { int a; } T;",
-     "{TYPEDEF} Record = " NL "a:Integer;" NL "end" NL ";" NL},
+    {"TypedefUntaggedStruct", "typedef struct { int a; } T;", "{TYPEDEF} Record = " NL "a:Integer;" NL "end" NL ";" NL},
     {"TypedefTaggedStruct", "typedef struct tag { int a; } T;",
      "{TYPEDEF} tag: Record = " NL "a:Integer;" NL "end;" NL},
     {"StoredRecordWithQualifiers", "static const struct s { int a; } const static v;",
@@ -71,14 +64,10 @@ const NamedTextCase kRecords[] = {
     {"RecordThenQualifier", "struct s const c;", "c:s:Record {CONST};" NL},
     {"StaticStructDeclaredOnly", "static struct s3;", "{STATIC} s3:Record;" NL},
     // An untyped member has no terminator.
-    {"UntypedMember", "struct s { const x; int y; };",
-     "s: Record = " NL "x:{CONST}y:Integer;" NL "end;" NL},
-    {"MemberArray", "struct { char d[4]; } v;",
-     "v:Record = " NL "d: array [0..4-1] of :Char;" NL "end" NL ";" NL},
-    {"MemberListReversed", "struct s { int a, b; };",
-     "s: Record = " NL "b,a:Integer;" NL "end;" NL},
-    {"UntypedMemberList", "struct s { const a, *b; };",
-     "s: Record = " NL "b^,a:{CONST}end;" NL},
+    {"UntypedMember", "struct s { const x; int y; };", "s: Record = " NL "x:{CONST}y:Integer;" NL "end;" NL},
+    {"MemberArray", "struct { char d[4]; } v;", "v:Record = " NL "d: array [0..4-1] of :Char;" NL "end" NL ";" NL},
+    {"MemberListReversed", "struct s { int a, b; };", "s: Record = " NL "b,a:Integer;" NL "end;" NL},
+    {"UntypedMemberList", "struct s { const a, *b; };", "s: Record = " NL "b^,a:{CONST}end;" NL},
     {"BitFields", "struct s { int a : 3; int : 2; };",
      "s: Record = " NL "a{ Bit Field 3}:Integer;" NL "{ Bit Field 2}:Integer;" NL "end;" NL},
     {"UntypedMembersAndBitFields", "const struct t { const a : 2, *b; const : 3; } w;",
@@ -101,8 +90,7 @@ const NamedTextCase kParameters[] = {
     {"RegisterTypeOnly", "int f(register int);", "f({REGISTER} Integer):Integer;" NL},
     {"StorageClassOnly", "int f(register, register p, register *);",
      "f({REGISTER};{REGISTER} p;{REGISTER} ^):Integer;" NL},
-    {"QualifierOnly", "int f(const, const *, const c);",
-     "f({CONST};^:{CONST};c:{CONST})Integer;" NL},
+    {"QualifierOnly", "int f(const, const *, const c);", "f({CONST};^:{CONST};c:{CONST})Integer;" NL},
     {"AbstractParameter", "int f(int *);", "f(^:Integer)Integer;" NL},
     {"OldStyleParameterless", "int f();", "f():Integer;" NL},
 };
@@ -112,8 +100,7 @@ const NamedTextCase kTypeNames[] = {
     {"SizeofType", "int a = sizeof(int);", "a:Integer;" NL NOTE "a:=sizeof(Integer);" NL},
     {"SizeofPointerType", "int b = sizeof(int *);", "b:Integer;" NL NOTE "b:=sizeof(Integer^);" NL},
     {"SizeofQualifier", "int c = sizeof(const);", "c:Integer;" NL NOTE "c:=sizeof({CONST});" NL},
-    {"SizeofQualifiedPointer", "int d = sizeof(const *);",
-     "d:Integer;" NL NOTE "d:=sizeof({CONST}^);" NL},
+    {"SizeofQualifiedPointer", "int d = sizeof(const *);", "d:Integer;" NL NOTE "d:=sizeof({CONST}^);" NL},
     {"Cast", "int e = (char)x;", "e:Integer;" NL NOTE "e:=Char(x);" NL},
 };
 
@@ -121,15 +108,12 @@ const NamedTextCase kTypeNames[] = {
 // without an entry keeps its own text.
 const NamedTextCase kUserTypes[] = {
     {"EntryTwo", "MyRec *p;", "p^:PMyRec;" NL, {{"Other", "TOther"}, {"MyRec", "PMyRec"}}},
-    {"PlaceholderInText", "static UserDefined1 x;", "x:{STATIC} TMyType;" NL,
-     {{"MyType", "TMyType"}}},
-    {"AsParameterAndResult", "MyType f(MyType *m);", "f(m^:TMyType)TMyType;" NL,
-     {{"MyType", "TMyType"}}},
+    {"PlaceholderInText", "static UserDefined1 x;", "x:{STATIC} TMyType;" NL, {{"MyType", "TMyType"}}},
+    {"AsParameterAndResult", "MyType f(MyType *m);", "f(m^:TMyType)TMyType;" NL, {{"MyType", "TMyType"}}},
     {"NoEntryAboveCount", "UserDefined9 x;", "x:UserDefined9;" NL, {{"MyType", "TMyType"}}},
     {"NoEntryZero", "UserDefined0 x;", "x:UserDefined0;" NL},
     {"NoDigits", "UserDefined x;", "x:UserDefined;" NL},
-    {"TooManyDigits", "UserDefined99999999999 x;", "x:UserDefined99999999999;" NL,
-     {{"MyType", "TMyType"}}},
+    {"TooManyDigits", "UserDefined99999999999 x;", "x:UserDefined99999999999;" NL, {{"MyType", "TMyType"}}},
 };
 
 class DeclarationText : public testing::TestWithParam<NamedTextCase> {};

@@ -51,8 +51,7 @@ const NamedTextCase kAbstract[] = {
     {"Suffix", "int f(int ());", "f(():Integer)Integer;" NL},
     {"ArrayOfPointers", "int f(int *[3]);", "f(: array [0..3-1] of ^:Integer)Integer;" NL},
     {"OpenArrayParameter", "int f(int a[]);", "f(a: array of:Integer)Integer;" NL},
-    {"PointerToPointerToArray", "int f(char (*(*))[2]);",
-     "f(((^)^): array [0..2-1] of :Char)Integer;" NL},
+    {"PointerToPointerToArray", "int f(char (*(*))[2]);", "f(((^)^): array [0..2-1] of :Char)Integer;" NL},
 };
 
 class DeclaratorText : public testing::TestWithParam<NamedTextCase> {};
@@ -92,8 +91,7 @@ TEST_P(OldStyleDeclaratorText, GivesItsPascalText) {
   const std::string declarator = OldStyleDeclarator(GetParam().c);
   EXPECT_PASCAL(GetParam().declarator, declarator);
 }
-INSTANTIATE_TEST_SUITE_P(
-    OldStyle, OldStyleDeclaratorText, testing::ValuesIn(kOldStyle),
-    [](const testing::TestParamInfo<DeclaratorCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OldStyle, OldStyleDeclaratorText, testing::ValuesIn(kOldStyle),
+                         [](const testing::TestParamInfo<DeclaratorCase>& info) { return info.param.name; });
 
 }  // namespace

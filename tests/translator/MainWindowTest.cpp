@@ -284,9 +284,8 @@ TEST_F(MainWindow, ErrorPositionsOutsideThePaneAreClamped) {
   struct Case {
     const char* text;
     int line, column, wantLine, wantIndex;
-  } cases[] = {{"ab\r\ncd", 9, 1, 1, 2},     {"ab\r\ncd", 1, 40, 0, 2},
-               {"ab\r\ncd", 2, 0, 1, 0},     {"ab\r\ncd", 0, 1, 0, 0},
-               {"ab\r\ncd\r\n", 3, 1, 1, 2}, {"", 2, 1, 0, 0}};
+  } cases[] = {{"ab\r\ncd", 9, 1, 1, 2}, {"ab\r\ncd", 1, 40, 0, 2},    {"ab\r\ncd", 2, 0, 1, 0},
+               {"ab\r\ncd", 0, 1, 0, 0}, {"ab\r\ncd\r\n", 3, 1, 1, 2}, {"", 2, 1, 0, 0}};
   for (const Case& c : cases) {
     form->Cmemo->setText(c.text);
     form->ResetCLineColours();
@@ -501,7 +500,7 @@ TEST_F(Commands, OpenAndSaveGoThroughOneDialogEachThatKeepsItsFolder) {
   answers = {Path("sub/a.c"), Path("b.pas"), Path("old.c"), ""};
   form->Cfile1->trigger();
   form->Pascalfile1->trigger();
-  form->C1->trigger();           // replaces old.c without a question
+  form->C1->trigger();                // replaces old.c without a question
   form->RzToolbarButton1->trigger();  // cancelled: nothing changes
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
   EXPECT_EQ(form->Cmemo->text(), "int a;\r\n");
@@ -542,7 +541,7 @@ TEST_F(Commands, FilesKeepTheirBytesAndBadOnesGiveAMessage) {
 }
 
 TEST_F(Commands, ASingleByteFileSavesAsUtf8WhenTheTextNoLongerFits) {
-  const std::string latin = "int \xE9;\r\n";       // e-acute as one byte
+  const std::string latin = "int \xE9;\r\n";           // e-acute as one byte
   const QString wide = QString::fromUtf8("\xC4\x80");  // U+0100: no single byte
   // Answers the next question box, noting its text.
   QString asked;
@@ -726,9 +725,9 @@ TEST_F(Commands, CommentLineAndIndentInThePanes) {
 TEST_F(Commands, KeysWithAltOrCtrlTypeNothing) {
   form->Cmemo->setText("int a;");
   form->Cmemo->setCursorPosition(0, 6);
-  for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::AltModifier),
-                                       Qt::KeyboardModifiers(Qt::ControlModifier),
-                                       Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier)}) {
+  for (const Qt::KeyboardModifiers m :
+       {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+        Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier)}) {
     for (const Qt::Key k : {Qt::Key_F, Qt::Key_Q, Qt::Key_1}) QTest::keyClick(form->Cmemo, k, m);
   }
   EXPECT_EQ(form->Cmemo->text(), "int a;");
@@ -739,8 +738,8 @@ TEST_F(Commands, KeysWithAltOrCtrlTypeNothing) {
 
 TEST_F(Commands, TheGutterWidensWithTheLineCount) {
   auto width = [&](const char* digits) {
-    return static_cast<int>(form->Cmemo->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                                       QsciScintillaBase::STYLE_LINENUMBER, digits));
+    return static_cast<int>(
+        form->Cmemo->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER, digits));
   };
   form->Cmemo->setText("int a;\r\n");
   EXPECT_EQ(form->Cmemo->GutterDigits(), 5);
@@ -759,8 +758,7 @@ TEST_F(Commands, TheGutterWidensWithTheLineCount) {
 bool GutterShowsWholeNumber(TSyntaxMemo* pane, int line) {
   pane->setFirstVisibleLine(line);
   const QImage image = pane->viewport()->grab().toImage();
-  const long back = pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK,
-                                        QsciScintillaBase::STYLE_LINENUMBER);
+  const long back = pane->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_LINENUMBER);
   const QColor paper(back & 0xff, (back >> 8) & 0xff, (back >> 16) & 0xff);
   const int height = pane->textHeight(line);
   EXPECT_GT(image.height(), height);
@@ -971,9 +969,9 @@ TEST_F(MainWindow, EveryCommandHasItsOwnGlyphGreyedWhenDisabled) {
   };
   // One of each command, and the User types window's buttons.
   std::vector<std::pair<QString, QIcon>> icons;
-  for (QAction* a : {form->RzToolbarButton1, form->RzToolbarButton2, form->RzToolbarButton3,
-                     form->RzToolbarButton4, form->RzToolbarButton5, form->RzToolbarButton15,
-                     form->RzToolbarButton13, form->RzToolbarButton6, form->RzToolbarButton12})
+  for (QAction* a : {form->RzToolbarButton1, form->RzToolbarButton2, form->RzToolbarButton3, form->RzToolbarButton4,
+                     form->RzToolbarButton5, form->RzToolbarButton15, form->RzToolbarButton13, form->RzToolbarButton6,
+                     form->RzToolbarButton12})
     icons.emplace_back(a->toolTip(), a->icon());
   for (QToolButton* b : {typesform->RzToolbarButton3, typesform->RzToolbarButton4})
     icons.emplace_back(b->toolTip(), b->icon());

@@ -33,8 +33,8 @@ class UserTypesFile : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("kestrom-types-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("kestrom-types-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -91,17 +91,14 @@ TEST(UserTypeSubstitution, WholeWordsCaseSensitive) {
 
   // Names longer and shorter than the placeholder, side by side and at the end.
   EXPECT_EQ(Substituted("A,A", {{"A", ""}}), "UserDefined1,UserDefined1");
-  EXPECT_EQ(Substituted("AVeryLongTypeNameIndeed,AVeryLongTypeNameIndeed",
-                        {{"AVeryLongTypeNameIndeed", ""}}),
+  EXPECT_EQ(Substituted("AVeryLongTypeNameIndeed,AVeryLongTypeNameIndeed", {{"AVeryLongTypeNameIndeed", ""}}),
             "UserDefined1,UserDefined1");
 }
 
 TEST(UserTypeSubstitution, EntriesApplyInOrderAndNeverMatchInnerBlanks) {
   // A later entry sees the placeholders of the earlier ones.
-  EXPECT_EQ(Substituted("A B", {{"A", ""}, {"UserDefined1", ""}, {"B", ""}}),
-            "UserDefined2 UserDefined3");
-  EXPECT_EQ(Substituted("unsigned int x; int y;", {{"unsigned int", "Cardinal"}}),
-            "unsigned int x; int y;");
+  EXPECT_EQ(Substituted("A B", {{"A", ""}, {"UserDefined1", ""}, {"B", ""}}), "UserDefined2 UserDefined3");
+  EXPECT_EQ(Substituted("unsigned int x; int y;", {{"unsigned int", "Cardinal"}}), "unsigned int x; int y;");
   EXPECT_EQ(Substituted("int y;", {{"int", "Longint"}}), "UserDefined1 y;");
 }
 
@@ -134,11 +131,11 @@ TEST(UserTypeSubstitution, OnePassGivesTheBytesOfTheEntryByEntryScan) {
   // Words and separators from small sets, so that names, placeholders and
   // near misses meet often; grids with duplicates, chains through
   // placeholders, names with blanks and blank rows.
-  const char* words[] = {"A", "B", "AB", "a", "x1", "_", "9", "UserDefined1", "UserDefined2",
-                         "UserDefined12", "UserDefined", "int", "Type", "Type_"};
+  const char* words[] = {
+      "A",           "B",   "AB",   "a",    "x1", "_", "9", "UserDefined1", "UserDefined2", "UserDefined12",
+      "UserDefined", "int", "Type", "Type_"};
   const char* separators[] = {" ", ",", "\r\n", "*", "\"", "\xe9", "", "(", "  "};
-  const char* names[] = {"A", "B", "AB", "UserDefined1", "UserDefined2", "int", "Type", "a b",
-                         " ", "", "9", "_"};
+  const char* names[] = {"A", "B", "AB", "UserDefined1", "UserDefined2", "int", "Type", "a b", " ", "", "9", "_"};
   std::mt19937 random(12);
   for (int round = 0; round < 2000; ++round) {
     std::vector<UserTypeRow> grid;
@@ -182,21 +179,19 @@ TEST(UserTypeSubstitution, OffsetsOfTheSubstitutedTextLeadBackToTheOriginal) {
   struct Case {
     std::size_t offset, expected;
   } cases[] = {
-      {0, 0},    // the start of a replaced word
-      {5, 4},    // inside it: the end of the name it replaced
-      {12, 4},   // its end
-      {13, 5},   // after a blank, beside the same characters
-      {14, 6},   // the end of a word left alone
-      {16, 8},   // the start of the next replaced word
-      {28, 9},   // the end of a placeholder longer than its name
-      {29, 10},  // "(b)" keeps its characters
-      {44, 17},  // a CR between two replaced words
-      {45, 18},
-      {57, 22},  // the end of the text
-      {60, 25},  // past it, at the same distance
+      {0, 0},              // the start of a replaced word
+      {5, 4},              // inside it: the end of the name it replaced
+      {12, 4},             // its end
+      {13, 5},             // after a blank, beside the same characters
+      {14, 6},             // the end of a word left alone
+      {16, 8},             // the start of the next replaced word
+      {28, 9},             // the end of a placeholder longer than its name
+      {29, 10},            // "(b)" keeps its characters
+      {44, 17},            // a CR between two replaced words
+      {45, 18}, {57, 22},  // the end of the text
+      {60, 25},            // past it, at the same distance
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(UnsubstitutedOffset(original, substituted, c.offset), c.expected) << c.offset;
+  for (const Case& c : cases) EXPECT_EQ(UnsubstitutedOffset(original, substituted, c.offset), c.expected) << c.offset;
   EXPECT_EQ(UnsubstitutedOffset("a b", "a b", 2), 2u);
   EXPECT_EQ(UnsubstitutedOffset("", "", 3), 3u);
 }
@@ -250,15 +245,13 @@ TEST_F(UserTypesFile, SavingKeepsTheFilesPermissions) {
   const mode_t old = ::umask(077);
   WriteUserTypesFile((dir_ / "new.txt").string(), {{"A", "TA"}});
   ::umask(old);
-  EXPECT_EQ(fs::status(dir_ / "new.txt").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(dir_ / "new.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(UserTypesFile, ReadingKeepsCellsAsWritten) {
   const fs::path f = dir_ / "odd.txt";
   WriteAll(f, "A\r\n TA \nB\r\n\r\nC");
-  EXPECT_EQ(ReadUserTypesFile(f.string()),
-            (std::vector<UserTypeRow>{{"A", " TA "}, {"B", ""}, {"C", ""}}));
+  EXPECT_EQ(ReadUserTypesFile(f.string()), (std::vector<UserTypeRow>{{"A", " TA "}, {"B", ""}, {"C", ""}}));
   WriteAll(f, "X\r\nTX\r\nY\r\n");
   EXPECT_EQ(ReadUserTypesFile(f.string()), (std::vector<UserTypeRow>{{"X", "TX"}, {"Y", ""}}));
 }
@@ -271,8 +264,7 @@ TEST_F(UserTypesFile, FailuresLoseNothing) {
   WriteAll(f, "old\r\n");
   // A target in a folder that does not exist cannot be written; the old file
   // elsewhere is untouched and nothing is left behind.
-  EXPECT_THROW(WriteUserTypesFile((dir_ / "no" / "such.txt").string(), {{"A", ""}}),
-               std::runtime_error);
+  EXPECT_THROW(WriteUserTypesFile((dir_ / "no" / "such.txt").string(), {{"A", ""}}), std::runtime_error);
   // Writing over a folder fails at the rename: the folder stays, no temporary remains.
   fs::create_directories(dir_ / "sub" / "inner");
   EXPECT_THROW(WriteUserTypesFile((dir_ / "sub").string(), {{"A", ""}}), std::runtime_error);

@@ -16,8 +16,8 @@ namespace {
 // delivers it. Production 0 is the accept rule, never reduced.
 bool Reachable(int production) {
   if (production < 1 || production > 315) return false;
-  if (production == 26 || production == 103 || production == 106 || production == 187 ||
-      production == 194 || production == 201)
+  if (production == 26 || production == 103 || production == 106 || production == 187 || production == 194 ||
+      production == 201)
     return false;
   if (production >= 130 && production <= 135) return false;
   if (production >= 261 && production <= 281) return false;

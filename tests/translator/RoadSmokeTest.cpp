@@ -86,8 +86,8 @@ TEST(CRoad, AnUnclosedCommentIsAnErrorAtItsStart) {
   EXPECT_EQ(TranslateC("int a;\r\n/* open\r\nint b;\r\n").pascal, TranslateC("int a;\r\n").pascal);
 
   // Comments that close translate as before.
-  for (const char* text : {"int a; /* c */ int b;\r\n", "int a; // /* c\r\nint b;\r\n",
-                           "char *s = \"/*\";\r\n", "int a; /* x\r\n y */\r\n"}) {
+  for (const char* text : {"int a; /* c */ int b;\r\n", "int a; // /* c\r\nint b;\r\n", "char *s = \"/*\";\r\n",
+                           "int a; /* x\r\n y */\r\n"}) {
     RoadResult ok = TranslateC(text);
     EXPECT_EQ(ok.status, StatusSuccess) << text;
     EXPECT_FALSE(ok.error) << text;

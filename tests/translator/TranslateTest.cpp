@@ -100,8 +100,8 @@ class RecordingView : public TranslateView {
   bool piece = false;
   std::function<void(int call)> onProcessMessages;
 
-  std::vector<std::string> events;    // every call but the progress step's
-  std::vector<int> percents;          // SetProgress, in order
+  std::vector<std::string> events;  // every call but the progress step's
+  std::vector<int> percents;        // SetProgress, in order
   int processMessagesCalls = 0;
 
   std::string CText() override { return cText; }
@@ -147,9 +147,8 @@ TEST_F(TranslateRoad, CleanParseShowsSucessAndFillsThePascalPane) {
   view.cText = "A\r\nB\r\nC\r\n";
   view.rows = {{"A", "TA"}, {"", "skipped"}, {"B", ""}, {"C", "TC"}};
   TranslateProc(view);
-  EXPECT_EQ(view.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages",
-                                 "ShowProgress", "Status Sucess !!!", "CloseProgress",
-                                 "Pascal TABTC"}));
+  EXPECT_EQ(view.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages", "ShowProgress",
+                                 "Status Sucess !!!", "CloseProgress", "Pascal TABTC"}));
   EXPECT_EQ(PascalText, "TABTC");
   // One progress step a reduction (141 and 241/242 per item), each before
   // messages run, from the line of the next lexeme: lines 2, 3 and then 4,
@@ -164,9 +163,8 @@ TEST_F(TranslateRoad, SyntaxErrorMarksThePointAfterTheOffendingLexeme) {
   TranslateProc(view);
   // Line 2 counts offsets from 1: ';' stands at 4, the next lexeme at 5.
   // The Pascal pane gets the items completed before the error.
-  EXPECT_EQ(view.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages",
-                                 "ShowProgress", "Status Error !!!", "CloseProgress",
-                                 "MarkError 2,5", "Pascal TA"}));
+  EXPECT_EQ(view.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages", "ShowProgress",
+                                 "Status Error !!!", "CloseProgress", "MarkError 2,5", "Pascal TA"}));
 }
 
 TEST_F(TranslateRoad, ScannerErrorIsMarkedLikeASyntaxError) {
@@ -189,9 +187,8 @@ TEST_F(TranslateRoad, ErrorBeforeAnyCompleteItemLeavesThePascalPaneEmpty) {
   second.cText = "; A\r\n";
   second.rows = view.rows;
   TranslateProc(second);
-  EXPECT_EQ(second.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages",
-                                   "ShowProgress", "Status Error !!!", "CloseProgress",
-                                   "MarkError 1,2", "Pascal "}));
+  EXPECT_EQ(second.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages", "ShowProgress",
+                                   "Status Error !!!", "CloseProgress", "MarkError 1,2", "Pascal "}));
   EXPECT_EQ(PascalText, "");
 
   // A later clean run replaces it.
@@ -285,8 +282,8 @@ TEST_F(TranslateRoad, OtherExceptionClosesProgressFreesTheObjectsAndLeaves) {
         }
       },
       std::runtime_error);
-  EXPECT_EQ(view.events, (Events{"ResetCLineColours", "Status translating...", "ProcessMessages",
-                                 "ShowProgress", "CloseProgress"}));
+  EXPECT_EQ(view.events,
+            (Events{"ResetCLineColours", "Status translating...", "ProcessMessages", "ShowProgress", "CloseProgress"}));
   // The Pascal pane is left alone: no "Pascal" event above.
   // TearDown checks that the objects and every lexeme are gone.
 }

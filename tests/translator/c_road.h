@@ -28,9 +28,9 @@ inline RoadWatch*& CurrentRoadWatch() {
 }
 
 struct RoadResult {
-  std::string pascal;   // what the Pascal pane receives
-  std::string status;   // the last status text
-  bool error = false;   // MarkError was called
+  std::string pascal;  // what the Pascal pane receives
+  std::string status;  // the last status text
+  bool error = false;  // MarkError was called
   int line = 0, column = 0;
 };
 
@@ -66,8 +66,7 @@ class RoadView : public TranslateView {
 };
 
 // One Translate of `c` as the C pane's text ("Piece of code" when `piece`).
-inline RoadResult TranslateC(const std::string& c, bool piece = false,
-                             const std::vector<UserTypeRow>& userTypes = {}) {
+inline RoadResult TranslateC(const std::string& c, bool piece = false, const std::vector<UserTypeRow>& userTypes = {}) {
   RoadView view;
   view.cText = c;
   view.piece = piece;
@@ -89,10 +88,14 @@ inline std::string Visible(std::string_view text) {
       const std::size_t next = text.find_first_not_of(' ', i);
       trailingBlank = next == std::string_view::npos || text[next] == '\r' || text[next] == '\n';
     }
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n\n";
-    else if (trailingBlank) out += "\xC2\xB7";
-    else out += c;
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n\n";
+    else if (trailingBlank)
+      out += "\xC2\xB7";
+    else
+      out += c;
   }
   return out;
 }

@@ -35,16 +35,13 @@ struct NamedTextCase {
 
 inline void PrintTo(const NamedTextCase& c, std::ostream* os) { *os << "\xC2\xAB" << c.c << "\xC2\xBB"; }
 
-inline std::string TextCaseName(const testing::TestParamInfo<NamedTextCase>& info) {
-  return info.param.name;
-}
+inline std::string TextCaseName(const testing::TestParamInfo<NamedTextCase>& info) { return info.param.name; }
 
 // The production numbers of the default marks "{n}" in a text: what a
 // production without an action of its own leaves.
 inline std::vector<int> DefaultMarks(std::string_view text) {
   std::vector<int> marks;
-  for (std::size_t open = text.find('{'); open != std::string_view::npos;
-       open = text.find('{', open + 1)) {
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
     std::size_t end = open + 1;
     int n = 0;
     while (end < text.size() && end - open <= 4 && std::isdigit(static_cast<unsigned char>(text[end])))
@@ -67,9 +64,7 @@ inline void ExpectText(const RoadResult& r, const std::string& expected) {
 inline RoadResult TranslateExpression(const std::string& expression) {
   return TranslateC("if (" + expression + ") {}", true);
 }
-inline std::string IfStatement(const std::string& condition) {
-  return "if " + condition + " then \r\nBegin end;\r\n";
-}
+inline std::string IfStatement(const std::string& condition) { return "if " + condition + " then \r\nBegin end;\r\n"; }
 
 // One named case: a clean parse and the exact Pascal text of the whole road.
 inline void CheckTextCase(const NamedTextCase& c) {

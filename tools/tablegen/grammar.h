@@ -29,8 +29,8 @@ public:
 // ---------------------------------------------------------------- as read
 
 struct SymbolLine {
-    std::string name;      // a bare name, or a token's text in double quotes
-    int32_t number = 0;    // token number, or nonterminal number
+    std::string name;    // a bare name, or a token's text in double quotes
+    int32_t number = 0;  // token number, or nonterminal number
     bool terminal = false;
     int line = 0;
 };
@@ -63,17 +63,17 @@ struct GrammarText {
 struct Symbol {
     std::string name;
     bool terminal = false;
-    int32_t tableSymbol = 0;   // token number; 0x4000 + n for nonterminal n,
-                               // 0 for the start symbol
+    int32_t tableSymbol = 0;  // token number; 0x4000 + n for nonterminal n,
+                              // 0 for the start symbol
 };
 
 struct Production {
-    int lhs = 0;               // symbol index
-    std::vector<int> rhs;      // symbol indices
+    int lhs = 0;           // symbol index
+    std::vector<int> rhs;  // symbol indices
 };
 
 struct ExpectedConflict {
-    int terminal = 0;          // symbol index
+    int terminal = 0;  // symbol index
     int reduceProduction = 0;
     int shiftProduction = 0;
 };
@@ -81,9 +81,9 @@ struct ExpectedConflict {
 struct Grammar {
     std::vector<Symbol> symbols;
     int terminalCount = 0;
-    std::vector<Production> productions;   // by number; 0 is start -> X END
+    std::vector<Production> productions;  // by number; 0 is start -> X END
     std::vector<ExpectedConflict> expected;
-    int startSymbol = 0;                   // symbol index of nonterminal 0
+    int startSymbol = 0;  // symbol index of nonterminal 0
 
     bool IsTerminal(int symbol) const { return symbol < terminalCount; }
     int NonterminalCount() const { return int(symbols.size()) - terminalCount; }
@@ -100,13 +100,13 @@ struct Item {
 
 struct State {
     std::vector<Item> kernel;
-    std::vector<std::pair<int, int>> transitions;   // (symbol, target state), by symbol
+    std::vector<std::pair<int, int>> transitions;  // (symbol, target state), by symbol
     std::vector<int> completed;                    // productions with the dot at the end
 };
 
 struct Automaton {
-    std::vector<State> states;   // state 0 is the start state
-    int Target(int state, int symbol) const;   // -1 without a transition
+    std::vector<State> states;                // state 0 is the start state
+    int Target(int state, int symbol) const;  // -1 without a transition
 };
 
 // A set of terminals by symbol index.
@@ -129,7 +129,7 @@ using Lookaheads = std::vector<std::vector<TerminalSet>>;
 
 struct ResolvedConflict {
     int state = 0;
-    std::string terminal;    // the symbol's name
+    std::string terminal;  // the symbol's name
     int reduceProduction = 0;
     std::vector<int> shiftProductions;
 };
@@ -137,7 +137,7 @@ struct ResolvedConflict {
 struct ParserTable {
     // Rows in state order: actions by token number, gotos by nonterminal.
     YaccTableDescription description;
-    std::vector<ResolvedConflict> conflicts;    // the expected ones, resolved to shift
+    std::vector<ResolvedConflict> conflicts;  // the expected ones, resolved to shift
 };
 
 struct TableCounts {
@@ -170,8 +170,7 @@ Lookaheads FindLookaheads(const Grammar& grammar, const Automaton& automaton);
 // transition. A shift/reduce conflict that the grammar expects is resolved to
 // shift; any other conflict, or an expected one that never arises, throws a
 // GrammarError listing state, symbol and productions.
-ParserTable FindActions(const Grammar& grammar, const Automaton& automaton,
-                        const Lookaheads& lookaheads);
+ParserTable FindActions(const Grammar& grammar, const Automaton& automaton, const Lookaheads& lookaheads);
 
 // The table in the parser-table format, rows in state order.
 std::vector<uint8_t> WriteTable(const ParserTable& table);

@@ -121,7 +121,7 @@ Automaton FindStates(const Grammar& g)
     known[a.states[0].kernel] = 0;
     for (size_t s = 0; s < a.states.size(); ++s) {
         std::vector<Item> items = Closure(g, a.states[s].kernel);
-        std::map<int, std::vector<Item>> advanced;   // by the symbol after the dot
+        std::map<int, std::vector<Item>> advanced;  // by the symbol after the dot
         std::vector<int> completed;
         for (const Item& it : items) {
             const Production& p = g.productions[it.production];
@@ -143,8 +143,8 @@ Automaton FindStates(const Grammar& g)
         a.states[s].completed = std::move(completed);
     }
     if (a.states.size() > 0x10000)
-        throw GrammarError("the grammar needs " + std::to_string(a.states.size())
-                           + " states; a table holds at most 65536");
+        throw GrammarError("the grammar needs " + std::to_string(a.states.size()) +
+                           " states; a table holds at most 65536");
     return a;
 }
 
@@ -182,7 +182,7 @@ Lookaheads FindLookaheads(const Grammar& g, const Automaton& a)
     // and p' is reached from p over beta. Lookback: the completed item
     // B -> omega in the state reached from p over omega looks back to (p, B).
     std::vector<std::vector<int>> includes(n);
-    std::map<std::pair<int, int>, std::vector<int>> lookback;   // (state, production) -> transitions
+    std::map<std::pair<int, int>, std::vector<int>> lookback;  // (state, production) -> transitions
     for (size_t x = 0; x < n; ++x) {
         auto [p, b] = transitions[x];
         for (size_t q = 0; q < g.productions.size(); ++q) {
@@ -192,8 +192,8 @@ Lookaheads FindLookaheads(const Grammar& g, const Automaton& a)
             int state = p;
             for (size_t i = 0; i < prod.rhs.size(); ++i) {
                 int sym = prod.rhs[i];
-                if (!g.IsTerminal(sym)
-                    && std::all_of(prod.rhs.begin() + i + 1, prod.rhs.end(), [&](int s) { return nullable[s]; }))
+                if (!g.IsTerminal(sym) &&
+                    std::all_of(prod.rhs.begin() + i + 1, prod.rhs.end(), [&](int s) { return nullable[s]; }))
                     includes[transitionIndex.at({state, sym})].push_back(int(x));
                 state = a.Target(state, sym);
             }
@@ -268,8 +268,8 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
                 bool expected = false;
                 for (size_t e = 0; e < g.expected.size(); ++e) {
                     const ExpectedConflict& c = g.expected[e];
-                    if (c.terminal == t && reduce[t].size() == 1 && reduce[t][0] == c.reduceProduction
-                        && std::binary_search(prods.begin(), prods.end(), c.shiftProduction)) {
+                    if (c.terminal == t && reduce[t].size() == 1 && reduce[t][0] == c.reduceProduction &&
+                        std::binary_search(prods.begin(), prods.end(), c.shiftProduction)) {
                         expected = true;
                         expectedSeen[e] = true;
                     }
@@ -292,8 +292,8 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
             int32_t token = g.symbols[t].tableSymbol;
             if (shift[t] >= 0) {
                 // The end of the input after production 0's nonterminal is the accept.
-                bool accept = t == end
-                    && std::find(state.kernel.begin(), state.kernel.end(), Item{0, 1}) != state.kernel.end();
+                bool accept =
+                    t == end && std::find(state.kernel.begin(), state.kernel.end(), Item{0, 1}) != state.kernel.end();
                 if (accept)
                     row.actions.push_back({token, YaccActionKind::Accept, 0});
                 else
@@ -317,8 +317,8 @@ ParserTable FindActions(const Grammar& g, const Automaton& a, const Lookaheads& 
                    << " and shifting for production " << g.expected[e].shiftProduction << " never arises";
         }
     if (unexpected > 0)
-        throw GrammarError("the grammar is not LALR(1): " + std::to_string(unexpected) + " conflict"
-                           + (unexpected > 1 ? "s" : "") + " it does not expect:" + report.str());
+        throw GrammarError("the grammar is not LALR(1): " + std::to_string(unexpected) + " conflict" +
+                           (unexpected > 1 ? "s" : "") + " it does not expect:" + report.str());
     return table;
 }
 

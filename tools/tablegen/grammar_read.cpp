@@ -38,8 +38,7 @@ std::vector<std::string> SplitLine(const std::string& line, const std::string& f
             i = end + 1;
         } else {
             size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r'
-                   && line[end] != '#')
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#')
                 ++end;
             words.push_back(line.substr(i, end - i));
             i = end;
@@ -100,8 +99,8 @@ GrammarText ReadGrammar(const std::string& text, const std::string& fileName)
             g.expected.push_back(e);
         } else if (w[0].size() > 1 && w[0].back() == ':') {
             ProductionLine p;
-            p.number = NumberOrFail(w[0].substr(0, w[0].size() - 1), fileName, lineNo,
-                                    "a production number before ':'");
+            p.number =
+                NumberOrFail(w[0].substr(0, w[0].size() - 1), fileName, lineNo, "a production number before ':'");
             if (w.size() < 3 || w[2] != "->")
                 Fail(fileName, lineNo, "expected 'N: LHS -> RHS'");
             p.lhs = w[1];
@@ -135,8 +134,8 @@ Grammar CheckGrammar(const GrammarText& text)
         auto& numbers = s.terminal ? terminalByNumber : nonterminalByNumber;
         if (!numbers.emplace(s.number, &s).second)
             Fail(file, s.line,
-                 std::string(s.terminal ? "token" : "nonterminal") + " number " + std::to_string(s.number)
-                     + " is given to " + numbers[s.number]->name + " and " + s.name);
+                 std::string(s.terminal ? "token" : "nonterminal") + " number " + std::to_string(s.number) +
+                     " is given to " + numbers[s.number]->name + " and " + s.name);
         if (s.terminal && (s.number < -1 || s.number >= 0x4000))
             Fail(file, s.line, "token number " + std::to_string(s.number) + " is out of range (-1 to 16383)");
         if (!s.terminal && (s.number < 0 || s.number > 0xFFFF - 0x4000))
@@ -177,8 +176,8 @@ Grammar CheckGrammar(const GrammarText& text)
             byNumber.resize(p.number + 1, nullptr);
         if (byNumber[p.number])
             Fail(file, p.line,
-                 "production " + std::to_string(p.number) + " is defined twice (also on line "
-                     + std::to_string(byNumber[p.number]->line) + ")");
+                 "production " + std::to_string(p.number) + " is defined twice (also on line " +
+                     std::to_string(byNumber[p.number]->line) + ")");
         byNumber[p.number] = &p;
     }
     if (byNumber.empty())
@@ -207,8 +206,7 @@ Grammar CheckGrammar(const GrammarText& text)
     int end = index[terminalByNumber[-1]->name];
     if (p0.lhs != g.startSymbol || p0.rhs.size() != 2 || g.IsTerminal(p0.rhs[0]) || p0.rhs[1] != end)
         Fail(file, byNumber[0]->line,
-             "production 0 must be " + g.symbols[g.startSymbol].name + " -> NONTERMINAL "
-                 + g.symbols[end].name);
+             "production 0 must be " + g.symbols[g.startSymbol].name + " -> NONTERMINAL " + g.symbols[end].name);
     std::vector<bool> hasProduction(g.symbols.size(), false);
     for (size_t n = 0; n < g.productions.size(); ++n) {
         if (n > 0 && g.productions[n].lhs == g.startSymbol)

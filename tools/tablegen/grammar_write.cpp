@@ -11,8 +11,8 @@ std::vector<uint8_t> WriteTable(const ParserTable& table)
     // as one piece of at most 65,535 bytes.
     const size_t fixed = 20 + 4 * table.description.rows.size() + 8 * table.description.productions.size();
     if (fixed > 65535)
-        throw GrammarError("the table's header, row offsets and productions take " + std::to_string(fixed)
-                           + " bytes; at most 65535 fit");
+        throw GrammarError("the table's header, row offsets and productions take " + std::to_string(fixed) +
+                           " bytes; at most 65535 fit");
     return YaccTableWriter::Write(table.description);
 }
 
@@ -36,8 +36,8 @@ int RunGrammar(int argc, char** argv)
         WriteFileAtomically(argv[2], std::string(bytes.begin(), bytes.end()));
 
         TableCounts c = CountTable(table);
-        std::printf("%s: %d productions, %d states, %d shifts, %d reduces, %d accept, %d gotos, %zu bytes\n",
-                    argv[2], c.productions, c.states, c.shifts, c.reduces, c.accepts, c.gotos, bytes.size());
+        std::printf("%s: %d productions, %d states, %d shifts, %d reduces, %d accept, %d gotos, %zu bytes\n", argv[2],
+                    c.productions, c.states, c.shifts, c.reduces, c.accepts, c.gotos, bytes.size());
         for (const ResolvedConflict& k : table.conflicts) {
             std::string shifts;
             for (int p : k.shiftProductions)

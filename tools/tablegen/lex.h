@@ -44,7 +44,7 @@ CharSet Complement(const CharSet& set);
 struct Regex {
     enum Kind { Empty, Chars, StartOfInput, Concat, Alt, Star, Plus, Optional };
     Kind kind = Empty;
-    CharSet chars;                               // Chars
+    CharSet chars;                                    // Chars
     std::vector<std::shared_ptr<const Regex>> parts;  // Concat, Alt; one for the repeats
 };
 using RegexPtr = std::shared_ptr<const Regex>;
@@ -65,8 +65,8 @@ struct ListSpec {
 
 struct TokenSet {
     std::string file;
-    std::vector<Rule> rules;          // every rule of every list, in file order
-    std::vector<ListSpec> lists;      // index = expression-list number
+    std::vector<Rule> rules;               // every rule of every list, in file order
+    std::vector<ListSpec> lists;           // index = expression-list number
     std::set<std::pair<int, int>> prefer;  // (winner, loser) rule indices, transitively closed
 
     bool Prefers(int winner, int loser) const { return prefer.count({winner, loser}) != 0; }

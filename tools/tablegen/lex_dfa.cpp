@@ -89,8 +89,7 @@ int SettleTie(const TokenSet& set, const std::vector<int>& rules, const std::vec
     }
     for (int a : rules)
         for (int b : rules)
-            if (a < b && !set.Prefers(a, b) && !set.Prefers(b, a) &&
-                RecordOf(set.rules[a]) != RecordOf(set.rules[b])) {
+            if (a < b && !set.Prefers(a, b) && !set.Prefers(b, a) && RecordOf(set.rules[a]) != RecordOf(set.rules[b])) {
                 const Rule& ra = set.rules[a];
                 const Rule& rb = set.rules[b];
                 throw Error(Where(set.file, rb.line,

@@ -17,8 +17,8 @@ std::vector<Transition> MapRow(const std::vector<Transition>& row, const std::ve
     std::vector<Transition> out;
     for (const Transition& t : row) {
         int g = group[t.target];
-        if (t.low != kStartOfInput && !out.empty() && out.back().low != kStartOfInput &&
-            out.back().target == g && out.back().high + 1 == t.low)
+        if (t.low != kStartOfInput && !out.empty() && out.back().low != kStartOfInput && out.back().target == g &&
+            out.back().high + 1 == t.low)
             out.back().high = t.high;
         else
             out.push_back({t.low, t.high, g});
@@ -30,11 +30,10 @@ struct RowKey {
     std::vector<Transition> row;
     bool operator<(const RowKey& o) const
     {
-        return std::lexicographical_compare(row.begin(), row.end(), o.row.begin(), o.row.end(),
-                                            [](const Transition& a, const Transition& b) {
-                                                return std::tie(a.low, a.high, a.target) <
-                                                       std::tie(b.low, b.high, b.target);
-                                            });
+        return std::lexicographical_compare(
+            row.begin(), row.end(), o.row.begin(), o.row.end(), [](const Transition& a, const Transition& b) {
+                return std::tie(a.low, a.high, a.target) < std::tie(b.low, b.high, b.target);
+            });
     }
 };
 

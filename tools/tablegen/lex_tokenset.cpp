@@ -76,7 +76,9 @@ class LineReader {
 public:
     LineReader(const std::string& text, const std::string& file, int line,
                const std::map<std::string, RegexPtr>& defines)
-        : text_(text), file_(file), line_(line), defines_(defines) {}
+        : text_(text), file_(file), line_(line), defines_(defines)
+    {
+    }
 
     [[noreturn]] void Fail(const std::string& reason) const { throw Error(Where(file_, line_, reason)); }
 
@@ -266,12 +268,16 @@ private:
         case 'n': return '\n';
         case 'r': return '\r';
         case '0': return 0;
-        case '\\': case '"': case '\'': case '[': case ']': case '-': case '^':
-            return e;
+        case '\\':
+        case '"':
+        case '\'':
+        case '[':
+        case ']':
+        case '-':
+        case '^': return e;
         case 'x': return Hex(2);
         case 'u': return Hex(4);
-        default:
-            Fail(std::string("unknown escape '\\") + e + "'");
+        default: Fail(std::string("unknown escape '\\") + e + "'");
         }
     }
     int Hex(int digits)
@@ -345,9 +351,8 @@ private:
 uint32_t ParseFlags(LineReader& in)
 {
     static const std::map<std::string, uint32_t> names = {
-        {"accept", kFlagAccept}, {"ignore", kFlagIgnore}, {"push", kFlagPush},
-        {"pop", kFlagPop}, {"context", kFlagContext}, {"newline", kFlagLeadingNewline},
-        {"endctx", kFlagEndAtContext}};
+        {"accept", kFlagAccept},   {"ignore", kFlagIgnore},          {"push", kFlagPush},          {"pop", kFlagPop},
+        {"context", kFlagContext}, {"newline", kFlagLeadingNewline}, {"endctx", kFlagEndAtContext}};
     std::string word = in.Word("flags");
     uint32_t flags = 0;
     if (std::isdigit(static_cast<unsigned char>(word[0]))) {
@@ -495,8 +500,8 @@ TokenSet ParseTokenSet(const std::string& text, const std::string& file)
             throw Error(Where(file, set.lists[i].line, "list " + std::to_string(i) + " has no rules"));
     for (const Rule& r : set.rules)
         if (r.list >= static_cast<int>(set.lists.size()))
-            throw Error(Where(file, r.line, "rule '" + r.name + "' names list " + std::to_string(r.list) +
-                                                ", which is not defined"));
+            throw Error(Where(file, r.line,
+                              "rule '" + r.name + "' names list " + std::to_string(r.list) + ", which is not defined"));
 
     // Each pair remembers the prefer line that settles it; a pair implied by
     // a chain takes the chain's last line, so a contradiction is reported
@@ -514,9 +519,9 @@ TokenSet ParseTokenSet(const std::string& text, const std::string& file)
     }
     auto contradiction = [&](int a, int b) {
         int line = std::max(lineOf.at({a, b}), lineOf.at({b, a}));
-        return Error(Where(file, line, "tie-breaks put '" + set.rules[a].name + "' over '" + set.rules[b].name +
-                                           "' and '" + set.rules[b].name + "' over '" + set.rules[a].name +
-                                           "'; they contradict each other"));
+        return Error(Where(file, line,
+                           "tie-breaks put '" + set.rules[a].name + "' over '" + set.rules[b].name + "' and '" +
+                               set.rules[b].name + "' over '" + set.rules[a].name + "'; they contradict each other"));
     };
     // Transitive closure, so a chain of tie-breaks settles a three-way tie.
     for (bool grew = true; grew;) {
@@ -536,9 +541,6 @@ TokenSet ParseTokenSet(const std::string& text, const std::string& file)
     return set;
 }
 
-TokenSet ReadTokenSet(const std::string& path)
-{
-    return ParseTokenSet(ReadWholeFile(path), path);
-}
+TokenSet ReadTokenSet(const std::string& path) { return ParseTokenSet(ReadWholeFile(path), path); }
 
 }  // namespace tablegen::lex

@@ -24,10 +24,7 @@ LexListDesc DescribeList(const Dfa& dfa)
 
 }  // namespace
 
-size_t WriteBlockSize(const Dfa& dfa)
-{
-    return LexTableWriter::WriteBlock(DescribeList(dfa)).size();
-}
+size_t WriteBlockSize(const Dfa& dfa) { return LexTableWriter::WriteBlock(DescribeList(dfa)).size(); }
 
 std::vector<uint8_t> WriteScannerTable(const std::vector<Dfa>& lists)
 {

@@ -33,8 +33,8 @@ void CheckList(const LexListDesc& list) {
     bool first = true;
     int32_t lastHigh = 0;
     for (const LexRange& r : row) {
-      const std::string where = "state " + std::to_string(s) + ", range " + std::to_string(r.Low) + ".." +
-                                std::to_string(r.High);
+      const std::string where =
+          "state " + std::to_string(s) + ", range " + std::to_string(r.Low) + ".." + std::to_string(r.High);
       Check(r.Next >= 0 && r.Next < states, where + ": next state " + std::to_string(r.Next) + " outside the list");
       if (r.Low == -1 || r.High == -1) {
         Check(r.Low == -1 && r.High == -1, where + ": the -1 range must be -1..-1");
@@ -128,8 +128,8 @@ void WriteFileReplacing(const std::filesystem::path& path, const std::vector<uin
   ok = (close(fd) == 0) && ok;
   std::error_code ec;
   if (ok) {
-    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read, ec);
+    fs::permissions(
+        temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
     fs::rename(temp, path, ec);
     ok = !ec;
   }

@@ -20,14 +20,13 @@ void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 
 uint32_t Operand16(uint32_t value, const char* what) {
   if (value > 0xFFFF)
-    throw std::invalid_argument(std::string("parser table: ") + what + " " +
-                                std::to_string(value) + " does not fit 16 bits");
+    throw std::invalid_argument(std::string("parser table: ") + what + " " + std::to_string(value) +
+                                " does not fit 16 bits");
   return value;
 }
 
 uint64_t RowBytes(const YaccRow& row) {
-  return kRowHeaderSize +
-         kEntrySize * (row.actions.size() + row.gotos.size() + (row.errorTarget ? 1 : 0));
+  return kRowHeaderSize + kEntrySize * (row.actions.size() + row.gotos.size() + (row.errorTarget ? 1 : 0));
 }
 
 }  // namespace
@@ -54,12 +53,9 @@ uint32_t YaccTableWriter::RowFlags(const YaccRow& row) {
 }
 
 std::vector<uint8_t> YaccTableWriter::Write(const YaccTableDescription& table) {
-  if (table.productions.size() > 0xFFFF)
-    throw std::invalid_argument("parser table: more than 65,535 productions");
-  if (table.conflictLists.size() > 0xFFFF)
-    throw std::invalid_argument("parser table: more than 65,535 conflict lists");
-  if (table.rows.size() > 0xFFFFFFFFu / 4)
-    throw std::invalid_argument("parser table: too many states");
+  if (table.productions.size() > 0xFFFF) throw std::invalid_argument("parser table: more than 65,535 productions");
+  if (table.conflictLists.size() > 0xFFFF) throw std::invalid_argument("parser table: more than 65,535 conflict lists");
+  if (table.rows.size() > 0xFFFFFFFFu / 4) throw std::invalid_argument("parser table: too many states");
 
   const uint32_t states = static_cast<uint32_t>(table.rows.size());
   const uint64_t productionTable = kHeaderSize + uint64_t{4} * states;
@@ -84,13 +80,12 @@ std::vector<uint8_t> YaccTableWriter::Write(const YaccTableDescription& table) {
 
   std::vector<uint8_t> out(static_cast<size_t>(total), 0);
   PutWord(out, 0, kMagic);
-  PutWord(out, 4, static_cast<uint32_t>(table.productions.size()) |
-                      static_cast<uint32_t>(table.conflictLists.size()) << 16);
+  PutWord(out, 4,
+          static_cast<uint32_t>(table.productions.size()) | static_cast<uint32_t>(table.conflictLists.size()) << 16);
   PutWord(out, 8, states);
   PutWord(out, 12, static_cast<uint32_t>(states ? rowAt[0] : firstRow));
   PutWord(out, 16, static_cast<uint32_t>(productionTable));
-  for (uint32_t i = 0; i < states; ++i)
-    PutWord(out, kHeaderSize + 4 * size_t{i}, static_cast<uint32_t>(rowAt[i]));
+  for (uint32_t i = 0; i < states; ++i) PutWord(out, kHeaderSize + 4 * size_t{i}, static_cast<uint32_t>(rowAt[i]));
   for (size_t p = 0; p < table.productions.size(); ++p) {
     const size_t rec = static_cast<size_t>(productionTable) + 8 * p;
     PutWord(out, rec, static_cast<uint32_t>(table.productions[p].rhsLength));
@@ -126,7 +121,6 @@ std::vector<uint8_t> YaccTableWriter::Write(const YaccTableDescription& table) {
   return out;
 }
 
-void YaccTableWriter::WriteFile(const YaccTableDescription& table,
-                                const std::filesystem::path& path) {
+void YaccTableWriter::WriteFile(const YaccTableDescription& table, const std::filesystem::path& path) {
   WriteFileReplacing(path, Write(table));
 }

@@ -22,20 +22,20 @@
 enum class YaccActionKind { Error, Shift, Reduce, Accept, Conflict };
 
 struct YaccAction {
-  int32_t symbol = 0;             // terminal: token number, -1 = end of input
+  int32_t symbol = 0;  // terminal: token number, -1 = end of input
   YaccActionKind kind = YaccActionKind::Error;
-  uint32_t operand = 0;           // shift: state; reduce: production; conflict: list index
-  bool sync = false;              // error recovery may resume on this symbol
+  uint32_t operand = 0;  // shift: state; reduce: production; conflict: list index
+  bool sync = false;     // error recovery may resume on this symbol
 };
 
 struct YaccGoto {
-  int32_t symbol = 0;             // nonterminal n is YaccNonterminal(n)
+  int32_t symbol = 0;  // nonterminal n is YaccNonterminal(n)
   uint32_t state = 0;
 };
 
 struct YaccProduction {
   int32_t rhsLength = 0;
-  int32_t lhs = 0;                // production 0 (the start production) stores 0
+  int32_t lhs = 0;  // production 0 (the start production) stores 0
 };
 
 struct YaccRow {
@@ -50,7 +50,7 @@ struct YaccRow {
 
 struct YaccTableDescription {
   std::vector<YaccProduction> productions;
-  std::vector<YaccRow> rows;                        // row i belongs to state i
+  std::vector<YaccRow> rows;  // row i belongs to state i
   // Lookahead automata over token numbers (-1 the end of input), written as
   // expression-list blocks by LexTableWriter::WriteBlock. In an accepting
   // state the record's Token is the shift target, or with flag 0x100 the
@@ -61,7 +61,7 @@ struct YaccTableDescription {
 constexpr int32_t YaccNonterminal(int32_t n) { return 0x4000 + n; }
 
 class YaccTableWriter {
-public:
+ public:
   static constexpr uint32_t kMagic = 0x4B535943;
   static constexpr uint32_t kSyncBit = 0x80000000u;
   static constexpr uint32_t kShiftBit = 0x40000000u;
@@ -79,8 +79,7 @@ public:
   // Writes Write(table) to path through a temporary file in the same folder
   // renamed into place (WriteFileReplacing). Throws std::runtime_error on a
   // file error.
-  static void WriteFile(const YaccTableDescription& table,
-                        const std::filesystem::path& path);
+  static void WriteFile(const YaccTableDescription& table, const std::filesystem::path& path);
 
   // The action word of one action entry.
   static uint32_t EncodeAction(const YaccAction& action);
