@@ -68,8 +68,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 std::string ReadFileBytes(const std::string& fileName) {
   Fd in{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
   struct stat st;
-  if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode))
-    throw std::runtime_error("File '" + fileName + "' cannot be opened for reading");
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = in.fd >= 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
+    throw FileReadError("File '" + fileName + "' cannot be opened for reading", err, Reason(err));
+  }
   std::string bytes;
   if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
@@ -78,7 +80,8 @@ std::string ReadFileBytes(const std::string& fileName) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw std::runtime_error("File '" + fileName + "' cannot be read: " + Reason(errno));
+      const int err = errno;
+      throw FileReadError("File '" + fileName + "' cannot be read: " + Reason(err), err, Reason(err));
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }

@@ -8,10 +8,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
-// The whole file. Throws std::runtime_error "File '<name>' cannot be opened
-// for reading" when it cannot be opened, or a message naming the file and
-// the reason when reading fails.
+// The whole file. Throws FileReadError "File '<name>' cannot be opened for
+// reading" when it cannot be opened (a folder included), or a message naming
+// the file and the reason when reading fails.
 std::string ReadFileBytes(const std::string& fileName);
 
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
@@ -35,11 +36,11 @@ PaneText DecodeFileText(std::string_view bytes, const std::string& fileName);
 // line when a character has no single byte (above U+00FF).
 std::string EncodeFileText(std::string_view utf8, bool latin1);
 
-// A file that could not be written: the message names the file and the
-// reason; Code() is the system's error number.
-class FileWriteError : public std::runtime_error {
+// A file that could not be read or written: the message names the file and
+// the reason; Code() is the system's error number.
+class FileError : public std::runtime_error {
  public:
-  FileWriteError(const std::string& message, int code, std::string reason)
+  FileError(const std::string& message, int code, std::string reason)
       : std::runtime_error(message), code_(code), reason_(std::move(reason)) {}
   int Code() const { return code_; }
   // The reason alone ("Permission denied").
@@ -48,6 +49,16 @@ class FileWriteError : public std::runtime_error {
  private:
   int code_;
   std::string reason_;
+};
+
+class FileReadError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+class FileWriteError : public FileError {
+ public:
+  using FileError::FileError;
 };
 
 // Writes `bytes` as the whole file: into a temporary file in the file's own

@@ -1,10 +1,5 @@
 #include "LumbOpen.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "filebytes.h"
@@ -38,23 +33,11 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle) {
 }
 
 std::string ReadPaneFile(const std::string& file) {
-  errno = 0;
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  struct stat st {};
-  if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
-    std::fclose(f);
-    f = nullptr;
-    errno = EISDIR;
+  try {
+    return ReadFileBytes(file);
+  } catch (const FileReadError& e) {
+    throw std::runtime_error("Cannot open file \"" + file + "\". " + e.Reason());
   }
-  if (!f) throw std::runtime_error("Cannot open file \"" + file + "\". " + std::strerror(errno ? errno : ENOENT));
-  std::string bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-  const int err = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (err) throw std::runtime_error("Cannot open file \"" + file + "\". " + std::strerror(err));
-  return bytes;
 }
 
 void WriteFileReplacing(const std::string& file, const std::string& bytes) {

@@ -43,8 +43,8 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle);
 // The file name without its folder.
 std::string BareName(const std::string& file);
 
-// The whole file as bytes; throws std::runtime_error with the message
-// Cannot open file "NAME". REASON
+// The whole file as bytes, read as ReadFileBytes does; throws
+// std::runtime_error with the message Cannot open file "NAME". REASON
 std::string ReadPaneFile(const std::string& file);
 
 // Replaces the file's content by bytes as WriteFileAtomic does (mode, owner
