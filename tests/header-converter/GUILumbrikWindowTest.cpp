@@ -30,6 +30,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "HelpViewer.h"
 #include "LumbTestSupport.h"
@@ -344,20 +345,14 @@ TEST_F(Window, OpenConvertsThreeHeadersAndShowsTheFirst) {
   EXPECT_EQ(Items(), (QStringList{"one.h", "two.h", "three.h"}));
   EXPECT_EQ(TMainForm::ItemFile(form->ListView1->item(2)), Q(dir / "three.h"));
   EXPECT_EQ(form->MemoC->text(), "int o(int a);");
-  EXPECT_EQ(form->MemoPas->text().toStdString() + "\r\n", [&] {
-    std::string unit = ReadBytes(dir / "ONE.PAS");
-    std::string lf;
-    for (char c : unit)
-      if (c != '\r') lf += c;
-    return lf.substr(0, lf.size() - 1) + "\r\n";
-  }());
+  EXPECT_EQ(form->MemoPas->text().toStdString() + "\r\n", ReadBytes(dir / "ONE.PAS"));
   EXPECT_TRUE(form->Memo1->text().isEmpty());
   EXPECT_TRUE(questions.isEmpty());
 
   // Selecting another item shows its header and unit.
   form->ListView1->setCurrentRow(2);
   EXPECT_EQ(form->MemoC->text(), "int t(int a);");
-  EXPECT_TRUE(form->MemoPas->text().startsWith("unit THREE;\n"));
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit THREE;\r\n"));
 }
 
 TEST_F(Window, ResultsOneAndTwoGiveMessageLinesThatAccumulate) {
@@ -418,14 +413,14 @@ TEST_F(Window, CancellingEmptiesTheListAndLeavesThePanes) {
 // ---------------------------------------------------------------------------
 // Save
 
-TEST_F(Window, SaveOnlyWithTheFocusInThePascalPaneWritingCrLf) {
+TEST_F(Window, SaveOnlyWithTheFocusInThePascalPane) {
   WriteBytes(dir / "api.h", "int f(int a);\n");
   Make();
   ShowActive();
   chosen = {Q(dir / "api.h")};
   form->actOpen->trigger();
   const std::string converted = ReadBytes(dir / "API.PAS");
-  form->MemoPas->setText("unit API;\nedited\n\nend.");
+  form->MemoPas->setText("unit API;\r\nedited\r\n\r\nend.");
 
   form->MemoC->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
@@ -564,6 +559,61 @@ TEST_F(Window, OpenShowsAWaitCursorWhileItWorks) {
   EXPECT_EQ(atQuestion, -1);
   EXPECT_EQ(whileConverting, int(Qt::WaitCursor));
   EXPECT_EQ(shape(), -1);
+}
+
+// A file loaded into a pane and saved with no edit gives back its bytes:
+// every kind of line end, blank lines at the end, a last line without a
+// line end, a Ctrl-Z, single-byte text, a byte-order mark.
+TEST(PaneTest, AnUneditedPaneSavesTheBytesItLoaded) {
+  std::mt19937 random(29);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+  const char* words[] = {"end.", "unit A;", "  x := 1;", "", " ", "caf\xC3\xA9", "\xE2\x82\xAC", "{ \t }", "\x1A"};
+  TLumbMemo pane;
+  for (int i = 0; i < 400; ++i) {
+    const bool latin1 = i % 5 == 0;
+    std::string bytes = i % 7 == 0 ? "\xEF\xBB\xBF" : "";
+    const int lines = pick(6);
+    for (int l = 0; l < lines; ++l) {
+      bytes += latin1 && pick(2) ? std::string("\xE9t\xE9") : words[pick(9)];
+      if (l + 1 < lines || pick(3)) bytes += ends[pick(4)];
+    }
+    for (int blank = pick(4); blank > 0; --blank) bytes += ends[pick(4)];
+    if (pick(6) == 0) bytes += "\x1A";
+    pane.Load(PaneTextOf(bytes, "f.pas"), "f.pas");
+    EXPECT_EQ(pane.FileBytes(), bytes) << ::testing::PrintToString(bytes);
+    EXPECT_FALSE(pane.isModified());
+  }
+}
+
+// The reported sequence, Open then Save three times with no edit, keeps a
+// unit's trailing blank lines; an edit changes its own line only, and a new
+// line takes the line end the file uses most.
+TEST_F(Window, SaveKeepsEveryLineThatWasNotEdited) {
+  WriteBytes(dir / "api.h", "int f(int a);\n");
+  const std::string unit = "unit API;\r\n{ lf }\nuses X;\r\r\n{ cr }\rbegin\r\nend.\r\n\r\n\r\n\r\n";
+  WriteBytes(dir / "API.PAS", unit);
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "api.h")};
+  answer = OverwriteAnswer::No;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    form->actOpen->trigger();
+    form->MemoPas->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+    form->actSave->trigger();
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), unit) << "cycle " << cycle;
+  }
+
+  // Typing at the end of "begin": a word, a new line, another word.
+  form->MemoPas->setCursorPosition(5, 5);
+  QTest::keyClicks(form->MemoPas, " x");
+  QTest::keyClick(form->MemoPas, Qt::Key_Return);
+  QTest::keyClicks(form->MemoPas, "y;");
+  form->actSave->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"),
+            "unit API;\r\n{ lf }\nuses X;\r\r\n{ cr }\rbegin x\r\ny;\r\nend.\r\n\r\n\r\n\r\n");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 // A unit that is not UTF-8 is saved with the same bytes it was read with.
