@@ -20,12 +20,14 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <exception>
 #include <stdexcept>
 
 #include "HelpViewer.h"
+#include "filebytes.h"
 #include "frmAbout.h"
 #include "glyphs.h"
 
@@ -575,11 +577,48 @@ void TMainForm::FilePrint() {
     printer->setDocName(windowTitle());
     if (!ChoosePrinter(printer)) return;
     WaitCursor wait;
+    if (!printer->outputFileName().isEmpty()) {
+      PrintToFile(memo, printer->outputFileName());
+      return;
+    }
     if (!printer->printRange(memo))
-      throw std::runtime_error(printer->outputFileName().isEmpty()
-                                   ? "The text could not be printed on " + Bytes(printer->printerName()) + "."
-                                   : "The text could not be printed into " + Bytes(printer->outputFileName()) + ".");
+      throw std::runtime_error("The text could not be printed on " + Bytes(printer->printerName()) + ".");
   });
+}
+
+void TMainForm::PrintToFile(TLumbMemo* memo, const QString& target) {
+  // The printer writes into a file of its own; the target is replaced only
+  // by a complete document, as Save replaces a unit, so a failure part-way
+  // neither empties an old file nor leaves a broken one.
+  const std::string name = Bytes(target);
+  const std::string failed = "The text could not be printed into " + name + ".";
+  QTemporaryDir folder;
+  if (!folder.isValid())
+    throw std::runtime_error(failed + " No temporary folder: " + Bytes(folder.errorString()) + ".");
+  const QString part = folder.filePath("print.pdf");
+  QsciPrinter* printer = Printer();
+  struct Target {
+    QsciPrinter* printer;
+    const QString& name;
+    ~Target() { printer->setOutputFileName(name); }
+  } keepTarget{printer, target};
+  printer->setOutputFileName(part);
+  const bool printed = printer->printRange(memo);
+  std::string bytes;
+  try {
+    if (printed) bytes = ReadFileBytes(Bytes(part));
+  } catch (const FileReadError&) {
+    bytes.clear();
+  }
+  // A document whose writing failed on the way (a full disk) lacks its end.
+  const std::size_t end = bytes.rfind("%%EOF");
+  if (!printed || end == std::string::npos || bytes.find_first_not_of("\r\n", end + 5) != std::string::npos)
+    throw std::runtime_error(failed);
+  try {
+    WriteFileAtomic(name, bytes);
+  } catch (const FileWriteError& e) {
+    throw std::runtime_error(failed + " " + e.what());
+  }
 }
 
 void TMainForm::FilePrintSetup() { ChoosePageSetup(Printer()); }

@@ -158,8 +158,10 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   void MemoPasExit();
   // Runs a command; an exception that leaves it goes to ShowError.
   void RunCommand(const std::function<void()>& command);
-  // Saves MemoPas to file, CR LF line ends.
+  // Saves MemoPas to file.
   void SavePascalPane(const std::string& file);
+  // Prints memo into the file target, through the printer as set up.
+  void PrintToFile(TLumbMemo* memo, const QString& target);
   // Asks about unsaved edits in the Pascal pane and saves them when asked
   // to; false when the command is to stop.
   bool MaybeSavePascal();

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "qt_env.h"
 
@@ -762,6 +766,61 @@ TEST_F(Window, PrintPrintsTheFocusedPaneWithThePageSetUp) {
   };
   form->actPrint->trigger();
   EXPECT_EQ(errors.size(), 1);
+}
+
+// Printing into a file replaces it only with a complete document: a disk
+// that fills up on the way (here a limit on the size of files written)
+// leaves an old file as it was and no new or partial file, and says so.
+TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
+  Make();
+  ShowActive();
+  QString many;
+  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
+  form->MemoPas->setText(many);
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  const std::string old = "%PDF-1.4 the old document " + std::string(13000, 'k') + "\n%%EOF\n";
+  WriteBytes(dir / "keep.pdf", old);
+  std::string target;
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(target));
+    return true;
+  };
+  auto printWithFileSizeLimit = [&](rlim_t bytes) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    form->actPrint->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+  };
+
+  for (const char* name : {"keep.pdf", "new.pdf"}) {
+    errors.clear();
+    target = dir / name;
+    printWithFileSizeLimit(4096);
+    ASSERT_EQ(errors.size(), 1) << name;
+    EXPECT_TRUE(errors.front().startsWith(Q("The text could not be printed into " + target + ".")))
+        << errors.front().toStdString();
+    EXPECT_EQ(ReadBytes(dir / "keep.pdf"), old) << name;
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"}) << name;
+  }
+
+  // With room, the old file is replaced by the whole document, and the
+  // printer still names the file the user chose.
+  errors.clear();
+  target = dir / "keep.pdf";
+  form->actPrint->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  const std::string printed = ReadBytes(dir / "keep.pdf");
+  EXPECT_EQ(printed.rfind("%PDF", 0), 0u);
+  EXPECT_NE(printed.find("%%EOF", printed.size() - 8), std::string::npos);
+  EXPECT_EQ(form->Printer()->outputFileName(), Q(target));
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"});
 }
 
 // Edit commands work on the memo that has the focus, and on none when the
