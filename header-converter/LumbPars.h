@@ -91,6 +91,9 @@ class LumbEngine : private LumbVars {
   // Closes every handle and removes the working files this conversion created.
   void AbandonConversion() noexcept;
 
+  // The unit the conversion writes; while the overwrite question is asked,
+  // the existing unit it would replace.
+  const std::string& UnitFile() const { return UnitFileName; }
   // The header the last conversion read (full name), and its lines (numbered
   // from 1) that were longer than 255 characters and so converted only in
   // part.

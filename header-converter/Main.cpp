@@ -67,8 +67,12 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
     dialog.setDefaultSuffix("pas");
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
-  AskOverwrite = [this](const QString& text, const QString& caption) {
-    switch (QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+  AskOverwrite = [this](const QString& text, const QString& caption, const QString& unit) {
+    // In a batch of headers the question needs the unit's name to be clear.
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    this);
+    box.setInformativeText(unit);
+    switch (box.exec()) {
       case QMessageBox::Yes: return lumbrik::OverwriteAnswer::Yes;
       case QMessageBox::No: return lumbrik::OverwriteAnswer::No;
       default: return lumbrik::OverwriteAnswer::Cancel;
@@ -94,9 +98,9 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
     // The question wants the ordinary cursor.
     const bool busy = busy_;
     SetBusy(false);
-    const lumbrik::OverwriteAnswer answer =
-        AskOverwrite(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                     QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    const lumbrik::OverwriteAnswer answer = AskOverwrite(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), FromBytes(engine_.UnitFile()));
     SetBusy(busy);
     return answer;
   };

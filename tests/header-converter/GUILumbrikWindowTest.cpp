@@ -74,8 +74,8 @@ class Window : public ::testing::Test {
       return chosen;
     };
     form->ChooseSaveName = [this] { return saveName; };
-    form->AskOverwrite = [this](const QString& text, const QString& caption) {
-      questions.push_back(caption + ": " + text);
+    form->AskOverwrite = [this](const QString& text, const QString& caption, const QString& unit) {
+      questions.push_back(caption + ": " + text + " (" + unit + ")");
       return answer;
     };
     form->ShowError = [this](const QString& m) { errors.push_back(m); };
@@ -372,11 +372,42 @@ TEST_F(Window, ResultsOneAndTwoGiveMessageLinesThatAccumulate) {
   EXPECT_EQ(form->Memo1->text(),
             Q("Error: output file for " + dir / "kept.h" + " already exists!\n" + "Error: could not open " +
               dir / "lone.pas" + " header file!\n" + "Error: could not open " + dir / "lone.pas" + " header file!"));
-  EXPECT_EQ(questions, QStringList{"Overwrite PAS file?: Do you wish to overwrite the existing PAS file?"});
+  EXPECT_EQ(questions, QStringList{Q("Overwrite PAS file?: Do you wish to overwrite the existing PAS file? (" +
+                                     dir / "kept.pas" + ")")});
   EXPECT_EQ(Items(), QStringList{"lone.pas"});
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
   EXPECT_EQ(ReadBytes(dir / "kept.pas"), "hand-made\r\n");
   EXPECT_EQ(form->MemoC->text(), "no header");
+}
+
+// The overwrite question keeps its text and caption and names the unit it
+// is about, so that each question of a batch is clear.
+TEST_F(Window, TheOverwriteQuestionNamesTheUnit) {
+  for (const char* name : {"a.h", "b.h"}) WriteBytes(dir / name, "int f(int a);\n");
+  WriteBytes(dir / "A.PAS", "unit A;\r\n");
+  WriteBytes(dir / "b.pas", "unit B;\r\n");
+  TMainForm window(Q(dir / "GUILumbrik.ini"));
+  window.ChooseHeaders = [&](const QString&) { return QStringList{Q(dir / "a.h"), Q(dir / "b.h")}; };
+  window.ShowError = [this](const QString& m) { errors.push_back(m); };
+  QStringList shown;
+  int polls = 0;
+  std::function<void()> answerNo = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      if (++polls < 200) QTimer::singleShot(10, answerNo);
+      return;
+    }
+    shown << box->windowTitle() + "|" + box->text() + "|" + box->informativeText();
+    box->button(QMessageBox::No)->click();
+    if (shown.size() < 2) QTimer::singleShot(10, answerNo);
+  };
+  QTimer::singleShot(0, answerNo);
+  window.actOpen->trigger();
+  const QString question = "Overwrite PAS file?|Do you wish to overwrite the existing PAS file?|";
+  EXPECT_EQ(shown.join("\n").toStdString(),
+            (question + Q(dir / "A.PAS") + "\n" + question + Q(dir / "b.pas")).toStdString());
+  EXPECT_EQ(ReadBytes(dir / "b.pas"), "unit B;\r\n");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(Window, AnEngineExceptionEndsTheBatchWithOneMessageBox) {
@@ -550,7 +581,7 @@ TEST_F(Window, OpenShowsAWaitCursorWhileItWorks) {
   Make();
   auto shape = [] { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; };
   int atQuestion = -2, whileConverting = -2;
-  form->AskOverwrite = [&](const QString&, const QString&) {
+  form->AskOverwrite = [&](const QString&, const QString&, const QString&) {
     atQuestion = shape();
     return OverwriteAnswer::Yes;
   };
