@@ -90,4 +90,8 @@ void TLumbMemo::AddLine(const QString& line) {
   setReadOnly(false);
   append(length() > 0 ? "\n" + line : line);
   setReadOnly(readOnly);
+  // The newest line is the one to read.
+  const int last = lines() - 1;
+  setCursorPosition(last, 0);
+  ensureCursorVisible();
 }

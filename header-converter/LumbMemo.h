@@ -44,7 +44,7 @@ class TLumbMemo : public QsciScintilla {
   std::string Bytes() const;
   // Marks the text as saved.
   void MarkSaved();
-  // Adds a line at the end (the message pane).
+  // Adds a line at the end and shows it (the message pane).
   void AddLine(const QString& line);
 
   // The file the text was loaded from (full name, as bytes), or empty.

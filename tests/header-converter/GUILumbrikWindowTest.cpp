@@ -410,6 +410,21 @@ TEST_F(Window, TheOverwriteQuestionNamesTheUnit) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+// After several Opens the newest message line is in view.
+TEST_F(Window, TheMessagePaneShowsItsNewestLine) {
+  Make();
+  ShowActive();
+  TLumbMemo* pane = form->Memo1;
+  chosen = {Q(dir / "none.h")};
+  for (int open = 0; open < 12; ++open) form->actOpen->trigger();
+  ASSERT_EQ(pane->lines(), 12);
+  ASSERT_LT(pane->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN), 12) << "the pane shows all lines at once";
+  const long first = pane->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const long shown = pane->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+  EXPECT_GE(11, first);
+  EXPECT_LT(11, first + shown);
+}
+
 TEST_F(Window, AnEngineExceptionEndsTheBatchWithOneMessageBox) {
   for (const char* name : {"a.h", "b.h", "c.h"}) WriteBytes(dir / name, "int f(int a);\n");
   std::filesystem::create_directory(dir / "B.~PA");  // in the way of b.h's working file
