@@ -1,6 +1,7 @@
 #include "LumbMemo.h"
 
 #include <QFont>
+#include <QKeyEvent>
 
 #include <stdexcept>
 
@@ -82,6 +83,18 @@ std::string TLumbMemo::Bytes() const {
 }
 
 std::string TLumbMemo::FileBytes() const { return EncodeFileText(Bytes(), latin1_) + finalLineEnd_; }
+
+void TLumbMemo::keyPressEvent(QKeyEvent* event) {
+  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (tab && (event->modifiers() & Qt::ControlModifier)) {
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    // The editor's own focusNextPrevChild keeps the focus for its Tab.
+    QWidget::focusNextPrevChild(!back);
+    event->accept();
+    return;
+  }
+  QsciScintilla::keyPressEvent(event);
+}
 
 void TLumbMemo::MarkSaved() { SendScintilla(SCI_SETSAVEPOINT); }
 

@@ -51,6 +51,10 @@ class TLumbMemo : public QsciScintilla {
   const std::string& FileName() const { return fileName_; }
   bool Latin1File() const { return latin1_; }
 
+ protected:
+  // Tab is text; Ctrl+Tab and Ctrl+Shift+Tab move the focus on and back.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   std::string fileName_;
   std::string finalLineEnd_;

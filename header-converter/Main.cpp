@@ -19,6 +19,7 @@
 #include <Qsci/qsciprinter.h>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -289,6 +290,10 @@ void TMainForm::createPanes() {
   Memo1 = new TLumbMemo;
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
+
+  // A tab bar of one tab has nothing for the keyboard: the focus goes from
+  // the list to the panes and the message pane directly.
+  for (QTabWidget* tabs : {PageControl1, PageControl2}) tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
 
   Splitter3 = new QSplitter(Qt::Horizontal);
   Splitter3->setObjectName("Splitter3");

@@ -869,6 +869,44 @@ TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"});
 }
 
+// Tab is text in a pane; Ctrl+Tab and Ctrl+Shift+Tab take the focus on
+// and back, so the keyboard reaches the file list from a pane.
+TEST_F(Window, CtrlTabMovesTheFocusOutOfAPane) {
+  Make();
+  ShowActive();
+  form->MemoC->setText("C");
+  form->MemoPas->setText("P");
+  auto focused = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName().toStdString() : std::string("<none>");
+  };
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), "MemoC");
+  EXPECT_EQ(form->MemoC->text(), "\tC");
+
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* to;
+  };
+  const Step steps[] = {
+      {Qt::Key_Tab, Qt::ControlModifier, "MemoPas"},
+      {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, "MemoC"},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "ListView1"},
+      {Qt::Key_Tab, Qt::NoModifier, "MemoC"},  // the list's own Tab
+      {Qt::Key_Tab, Qt::ControlModifier, "MemoPas"},
+      {Qt::Key_Tab, Qt::ControlModifier, "Memo1"},
+  };
+  for (const Step& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+    EXPECT_EQ(focused(), step.to);
+  }
+  EXPECT_EQ(form->MemoC->text(), "\tC");
+  EXPECT_EQ(form->MemoPas->text(), "P");
+}
+
 // Edit commands work on the memo that has the focus, and on none when the
 // focus is elsewhere.
 TEST_F(Window, EditCommandsActOnTheFocusedMemoOnly) {
