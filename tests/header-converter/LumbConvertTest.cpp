@@ -422,6 +422,24 @@ TEST(ConvertHeaderTest, UnitsOfUtf8HeadersWithLongLinesAreUtf8) {
   }
 }
 
+// The header's name in the unit keeps only its end when the folder is deep;
+// in a UTF-8 header that end starts at a character.
+TEST(ConvertHeaderTest, ALongUtf8FolderNameIsShortenedAtACharacter) {
+  for (int pad = 0; pad < 3; ++pad) {
+    ScratchDir dir;
+    std::string folder = dir.Path() + std::string(static_cast<std::size_t>(pad), 'p');
+    for (int i = 0; i < 3; ++i) {
+      for (int c = 0; c < 30; ++c) folder += "\xE2\x82\xAC";  // the euro sign, three bytes
+      folder += "/";
+      std::filesystem::create_directories(folder);
+    }
+    WriteBytes(folder + "deep.h", "/* caf\xC3\xA9 */\nint f(int a);\n");
+    ScriptedEngine s;
+    ASSERT_EQ(s.engine.ConvertHeader(folder + "deep.h", false), 0);
+    EXPECT_TRUE(IsUtf8(ReadBytes(folder + "DEEP.PAS"))) << "pad " << pad;
+  }
+}
+
 // Runs fn with the size of files this process may write limited to bytes.
 template <typename Fn>
 void WithFileSizeLimit(rlim_t bytes, Fn fn) {
