@@ -1,28 +1,43 @@
 #include "LumbMemo.h"
 
 #include <QFont>
+#include <QKeyEvent>
 
 #include <stdexcept>
 
-#include "LumbOpen.h"
 #include "filebytes.h"
 
 LumbPaneText PaneTextOf(std::string bytes, const std::string& fileName) {
-  // CR LF to LF in place, in one pass; a lone CR stays (the pane shows it
-  // as a line end, and it is saved as it came).
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  // One pass: refuse a NUL, count the kinds of line end.
+  std::size_t crlf = 0, lf = 0, cr = 0;
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n; ++i) {
     const char c = bytes[i];
     if (c == '\0')
       throw std::runtime_error("File '" + fileName + "' holds a NUL byte (at byte " + std::to_string(i) +
                                ") and cannot be shown as text");
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    bytes[out++] = c;
+    if (c == '\n') {
+      ++lf;
+    } else if (c == '\r') {
+      if (i + 1 < n && bytes[i + 1] == '\n') {
+        ++crlf;
+        ++i;
+      } else {
+        ++cr;
+      }
+    }
   }
-  bytes.resize(out);
-  // The pane shows no empty line after the last line end.
-  if (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
   LumbPaneText text;
+  if (lf > crlf && lf >= cr)
+    text.lineEnd = QsciScintilla::EolUnix;
+  else if (cr > crlf && cr > lf)
+    text.lineEnd = QsciScintilla::EolMac;
+  // The pane shows no empty line after the last line end; Save puts it back.
+  std::size_t end = n;
+  if (end > 0 && bytes[end - 1] == '\n') --end;
+  if (end > 0 && bytes[end - 1] == '\r') --end;
+  text.finalLineEnd = bytes.substr(end);
+  bytes.resize(end);
   if (IsUtf8(bytes)) {
     text.utf8 = std::move(bytes);
   } else {
@@ -34,7 +49,8 @@ LumbPaneText PaneTextOf(std::string bytes, const std::string& fileName) {
 
 TLumbMemo::TLumbMemo(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
-  setEolMode(QsciScintilla::EolUnix);
+  // The programs write CR LF line ends.
+  setEolMode(QsciScintilla::EolWindows);
   setWrapMode(QsciScintilla::WrapNone);
   setMarginWidth(1, 0);
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
@@ -52,7 +68,9 @@ void TLumbMemo::Load(const LumbPaneText& text, const std::string& fileName) {
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
   SendScintilla(SCI_GOTOPOS, 0L);
+  setEolMode(text.lineEnd);
   fileName_ = fileName;
+  finalLineEnd_ = text.finalLineEnd;
   latin1_ = text.latin1;
 }
 
@@ -64,8 +82,18 @@ std::string TLumbMemo::Bytes() const {
   return std::string(p, static_cast<std::size_t>(n));
 }
 
-std::string TLumbMemo::FileBytes() const {
-  return lumbrik::JoinCrLf(lumbrik::SplitLines(EncodeFileText(Bytes(), latin1_)));
+std::string TLumbMemo::FileBytes() const { return EncodeFileText(Bytes(), latin1_) + finalLineEnd_; }
+
+void TLumbMemo::keyPressEvent(QKeyEvent* event) {
+  const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (tab && (event->modifiers() & Qt::ControlModifier)) {
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    // The editor's own focusNextPrevChild keeps the focus for its Tab.
+    QWidget::focusNextPrevChild(!back);
+    event->accept();
+    return;
+  }
+  QsciScintilla::keyPressEvent(event);
 }
 
 void TLumbMemo::MarkSaved() { SendScintilla(SCI_SETSAVEPOINT); }
@@ -75,4 +103,8 @@ void TLumbMemo::AddLine(const QString& line) {
   setReadOnly(false);
   append(length() > 0 ? "\n" + line : line);
   setReadOnly(readOnly);
+  // The newest line is the one to read.
+  const int last = lines() - 1;
+  setCursorPosition(last, 0);
+  ensureCursorVisible();
 }

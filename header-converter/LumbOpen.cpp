@@ -10,6 +10,10 @@ std::string NoHeaderMessage(const std::string& file) { return "Error: could not 
 
 std::string UnitKeptMessage(const std::string& file) { return "Error: output file for " + file + " already exists!"; }
 
+std::string CutLineMessage(const std::string& header, std::int32_t line) {
+  return "Warning: line " + std::to_string(line) + " of " + header + " is longer than 255 characters and was cut!";
+}
+
 std::string BareName(const std::string& file) {
   const auto slash = file.rfind('/');
   return slash == std::string::npos ? file : file.substr(slash + 1);
@@ -25,6 +29,7 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle) {
       case ResultUnitKept: view.AddMessage(UnitKeptMessage(file)); break;
       default: break;
     }
+    for (const std::int32_t line : engine.CutLines()) view.AddMessage(CutLineMessage(engine.HeaderRead(), line));
     view.AddItem(BareName(file), file);
   }
   // By full name: the unit is the one the engine writes for the header,

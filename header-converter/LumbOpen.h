@@ -3,6 +3,7 @@
 // files are read and written here as bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,16 @@ class OpenView {
 // The message lines of results 1 and 2 for the chosen file's full name.
 std::string NoHeaderMessage(const std::string& file);
 std::string UnitKeptMessage(const std::string& file);
+// The message line for a header line that the engine cut at 255 characters.
+std::string CutLineMessage(const std::string& header, std::int32_t line);
 
 // The Open command: clears the list, lets the user choose headers and
 // converts each with one ConvertHeader call in the given style, adding a
-// message line for results 1 and 2 and one list item a file whatever the
-// result; then shows the first file and its unit in the panes. An exception
-// (from the engine or while loading a pane) ends the batch where it is and
-// leaves the command; the items added so far stay.
+// message line for results 1 and 2, one for every header line the engine
+// cut, and one list item a file whatever the result; then shows the first
+// file and its unit in the panes. An exception (from the engine or while
+// loading a pane) ends the batch where it is and leaves the command; the
+// items added so far stay.
 void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle);
 
 // The file name without its folder.

@@ -85,6 +85,10 @@ ClockReading SystemClock() {
 // Entry
 
 std::uint16_t LumbEngine::ConvertHeader(std::string_view FileName, bool Explicit) {
+  // What this header's text is stays with this conversion.
+  struct TextKindReset {
+    ~TextKindReset() { Utf8Text = false; }
+  } textKindReset;
   StartConversion(FileName, Explicit);
   try {
     if (!OpenConversionFiles()) return ResultCode;
@@ -112,6 +116,10 @@ void LumbEngine::StartConversion(std::string_view FileName, bool Explicit) {
   InComment = false;
   Active = true;
   createdFiles_.clear();
+  HeaderName.clear();
+  headerLineNo_ = 0;
+  cutLines_.clear();
+  Utf8Text = false;
 }
 
 bool LumbEngine::OpenConversionFiles() {

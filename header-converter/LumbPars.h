@@ -91,6 +91,15 @@ class LumbEngine : private LumbVars {
   // Closes every handle and removes the working files this conversion created.
   void AbandonConversion() noexcept;
 
+  // The unit the conversion writes; while the overwrite question is asked,
+  // the existing unit it would replace.
+  const std::string& UnitFile() const { return UnitFileName; }
+  // The header the last conversion read (full name), and its lines (numbered
+  // from 1) that were longer than 255 characters and so converted only in
+  // part.
+  const std::string& HeaderRead() const { return HeaderName; }
+  const std::vector<std::int32_t>& CutLines() const { return cutLines_; }
+
   // The handles through which the steps hand over: a test writes into one
   // the text the next step is to read, and closes one to read its file.
   using LumbVars::HeaderFile;
@@ -118,6 +127,8 @@ class LumbEngine : private LumbVars {
                              // case-insensitively
   std::string UnitFileName;  // where the unit goes: NAME.PAS or the existing unit's own name
   std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
+  std::int32_t headerLineNo_ = 0;          // pass 1: header lines read so far
+  std::vector<std::int32_t> cutLines_;     // header lines cut at 255 characters
 
   // Creates (or empties) a working file on f and remembers it for clean-up.
   void CreateWorkingFile(TextFile& f, const std::string& name);

@@ -19,6 +19,10 @@ bool IsLineBreaker(char c) { return c == ';' || c == '{' || c == '}'; }
 // Pass 1: source reader and preprocessor directives
 
 void LumbEngine::PreprocessLine() {
+  // A UTF-8 header keeps whole characters wherever its text is cut, in the
+  // passes and in the working files made from it; any other header is cut
+  // byte-wise.
+  Utf8Text = HeaderFile.RestIsUtf8();
   while (!HeaderFile.Eof()) {
     ReadSourceLine();
     if (HasDirective())
@@ -39,6 +43,8 @@ void LumbEngine::ReadSourceLine() {
       return;
     }
     HeaderFile.ReadLn(CurLine);
+    ++headerLineNo_;
+    if (HeaderFile.LastLineCut()) cutLines_.push_back(headerLineNo_);
     TabsToSpaces(CurLine);
     if (CurLine == StartMarker) {
       Active = true;

@@ -69,7 +69,11 @@ void LumbEngine::StartDeclarationPass() {
   // comment, so a longer header name keeps only its end.
   std::string header = FilePath + UnitName.Str() + ".H";
   constexpr std::size_t room = ShortStr::MaxLength - 8;  // "{=> " and " <=}"
-  if (header.size() > room) header = "..." + header.substr(header.size() - (room - 3));
+  if (header.size() > room) {
+    std::size_t from = header.size() - (room - 3);
+    while (Utf8Text && from < header.size() && (static_cast<unsigned char>(header[from]) & 0xC0) == 0x80) ++from;
+    header = "..." + header.substr(from);
+  }
   Output.WriteLn("{=> " + header + " <=}");
   Output.WriteLn();
   TempFile.Reset(WorkingFile(TempExt));

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filebytes.h"
+
 namespace lumbrik {
 
 // ---------------------------------------------------------------------------
@@ -134,10 +136,28 @@ void TextFile::ReadLn(ShortStr& line) {
       if (next != EOF) std::ungetc(next, f_);
       break;  // a lone CR ends the line too, as in files from old Macs
     }
-    if (text.size() < static_cast<std::size_t>(ShortStr::MaxLength)) text.push_back(static_cast<char>(c));
+    // One byte more than fits tells the string where to cut.
+    if (text.size() <= static_cast<std::size_t>(ShortStr::MaxLength)) text.push_back(static_cast<char>(c));
   }
   if (std::ferror(f_)) RaiseIOError(errno, "reading", name_);
+  lastLineCut_ = text.size() > static_cast<std::size_t>(ShortStr::MaxLength);
   line = text;
+}
+
+bool TextFile::RestIsUtf8() {
+  const std::int64_t at = Tell();
+  std::string rest;
+  errno = 0;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f_);
+    const auto* end = static_cast<const char*>(std::memchr(buffer, CtrlZ, n));
+    rest.append(buffer, end ? static_cast<std::size_t>(end - buffer) : n);
+    if (end || n < sizeof buffer) break;
+  }
+  if (std::ferror(f_)) RaiseIOError(errno, "reading", name_);
+  Seek(at);
+  return IsUtf8(rest);
 }
 
 void TextFile::Write(std::string_view text) {

@@ -22,6 +22,21 @@ namespace lumbrik {
 // ---------------------------------------------------------------------------
 // Engine strings
 
+// Whether the engine's text is UTF-8 (the header being converted is): a text
+// cut to a string's capacity, or a line cut at 255 characters, then loses a
+// character that does not fit whole instead of a part of it. Off, a cut
+// keeps exactly the first bytes. A conversion sets it for its own run.
+inline bool Utf8Text = false;
+
+// How many bytes of s to keep when at most room of them fit.
+inline std::size_t FittingLength(std::string_view s, std::size_t room) {
+  if (s.size() <= room) return s.size();
+  std::size_t n = room;
+  if (Utf8Text)
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
 template <int N>
 class BasicShortStr {
   static_assert(N > 0 && N <= 255, "an engine string holds at most 255 characters");
@@ -81,8 +96,7 @@ class BasicShortStr {
 
   // Appends, keeping at most N characters.
   BasicShortStr& operator+=(std::string_view s) {
-    const int room = N - len_;
-    const int n = std::min<int>(room, static_cast<int>(s.size()));
+    const int n = static_cast<int>(FittingLength(s, static_cast<std::size_t>(N - len_)));
     std::copy_n(s.data(), n, buf_.data() + len_);
     len_ = static_cast<std::uint8_t>(len_ + n);
     return *this;
@@ -93,7 +107,7 @@ class BasicShortStr {
 
  private:
   void Assign(std::string_view s) {
-    const int n = std::min<int>(N, static_cast<int>(s.size()));
+    const int n = static_cast<int>(FittingLength(s, N));
     // s may point into this very string; copy_n moves forward, which is safe
     // because the source never starts before the destination here.
     std::copy_n(s.data(), n, buf_.data());
@@ -201,8 +215,9 @@ class LumbIOError : public std::runtime_error {
 
 // A text file read or written line by line. A line read ends at LF, CR LF
 // or a CR that no LF follows; a line longer than
-// 255 characters keeps its first 255 and the rest of it is skipped; a Ctrl-Z
-// ends the input. Every line written ends with CR LF. Every operation is
+// 255 characters keeps its first 255 and the rest of it is skipped (in
+// Utf8Text, a character that the cut would split goes with the rest); a
+// Ctrl-Z ends the input. Every line written ends with CR LF. Every operation is
 // checked at once and raises LumbIOError on failure. Opening a file that is
 // already open closes it first.
 class TextFile {
@@ -235,6 +250,11 @@ class TextFile {
   // True when no character is left before the end of the file or a Ctrl-Z.
   bool Eof();
   void ReadLn(ShortStr& line);
+  // Whether the line that ReadLn gave last was longer than 255 characters.
+  bool LastLineCut() const { return lastLineCut_; }
+  // Whether the text from the reading position to the end of the input is
+  // UTF-8; the position stays where it was.
+  bool RestIsUtf8();
 
   void Write(std::string_view text);
   void Write(char c) { Write(std::string_view(&c, 1)); }
@@ -258,6 +278,7 @@ class TextFile {
   std::size_t memorySize_ = 0;
   std::string name_;
   bool reading_ = false;
+  bool lastLineCut_ = false;
 };
 
 // Erases a file; raises LumbIOError when it cannot.

@@ -19,13 +19,16 @@
 #include <Qsci/qsciprinter.h>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <exception>
 #include <stdexcept>
 
 #include "HelpViewer.h"
+#include "filebytes.h"
 #include "frmAbout.h"
 #include "glyphs.h"
 
@@ -65,8 +68,12 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
     dialog.setDefaultSuffix("pas");
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
-  AskOverwrite = [this](const QString& text, const QString& caption) {
-    switch (QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+  AskOverwrite = [this](const QString& text, const QString& caption, const QString& unit) {
+    // In a batch of headers the question needs the unit's name to be clear.
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    this);
+    box.setInformativeText(unit);
+    switch (box.exec()) {
       case QMessageBox::Yes: return lumbrik::OverwriteAnswer::Yes;
       case QMessageBox::No: return lumbrik::OverwriteAnswer::No;
       default: return lumbrik::OverwriteAnswer::Cancel;
@@ -92,9 +99,9 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
     // The question wants the ordinary cursor.
     const bool busy = busy_;
     SetBusy(false);
-    const lumbrik::OverwriteAnswer answer =
-        AskOverwrite(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                     QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    const lumbrik::OverwriteAnswer answer = AskOverwrite(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), FromBytes(engine_.UnitFile()));
     SetBusy(busy);
     return answer;
   };
@@ -283,6 +290,10 @@ void TMainForm::createPanes() {
   Memo1 = new TLumbMemo;
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
+
+  // A tab bar of one tab has nothing for the keyboard: the focus goes from
+  // the list to the panes and the message pane directly.
+  for (QTabWidget* tabs : {PageControl1, PageControl2}) tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
 
   Splitter3 = new QSplitter(Qt::Horizontal);
   Splitter3->setObjectName("Splitter3");
@@ -575,11 +586,48 @@ void TMainForm::FilePrint() {
     printer->setDocName(windowTitle());
     if (!ChoosePrinter(printer)) return;
     WaitCursor wait;
+    if (!printer->outputFileName().isEmpty()) {
+      PrintToFile(memo, printer->outputFileName());
+      return;
+    }
     if (!printer->printRange(memo))
-      throw std::runtime_error(printer->outputFileName().isEmpty()
-                                   ? "The text could not be printed on " + Bytes(printer->printerName()) + "."
-                                   : "The text could not be printed into " + Bytes(printer->outputFileName()) + ".");
+      throw std::runtime_error("The text could not be printed on " + Bytes(printer->printerName()) + ".");
   });
+}
+
+void TMainForm::PrintToFile(TLumbMemo* memo, const QString& target) {
+  // The printer writes into a file of its own; the target is replaced only
+  // by a complete document, as Save replaces a unit, so a failure part-way
+  // neither empties an old file nor leaves a broken one.
+  const std::string name = Bytes(target);
+  const std::string failed = "The text could not be printed into " + name + ".";
+  QTemporaryDir folder;
+  if (!folder.isValid())
+    throw std::runtime_error(failed + " No temporary folder: " + Bytes(folder.errorString()) + ".");
+  const QString part = folder.filePath("print.pdf");
+  QsciPrinter* printer = Printer();
+  struct Target {
+    QsciPrinter* printer;
+    const QString& name;
+    ~Target() { printer->setOutputFileName(name); }
+  } keepTarget{printer, target};
+  printer->setOutputFileName(part);
+  const bool printed = printer->printRange(memo);
+  std::string bytes;
+  try {
+    if (printed) bytes = ReadFileBytes(Bytes(part));
+  } catch (const FileReadError&) {
+    bytes.clear();
+  }
+  // A document whose writing failed on the way (a full disk) lacks its end.
+  const std::size_t end = bytes.rfind("%%EOF");
+  if (!printed || end == std::string::npos || bytes.find_first_not_of("\r\n", end + 5) != std::string::npos)
+    throw std::runtime_error(failed);
+  try {
+    WriteFileAtomic(name, bytes);
+  } catch (const FileWriteError& e) {
+    throw std::runtime_error(failed + " " + e.what());
+  }
 }
 
 void TMainForm::FilePrintSetup() { ChoosePageSetup(Printer()); }

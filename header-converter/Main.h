@@ -45,7 +45,9 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   // The window's dialogs and message boxes; tests replace them.
   std::function<QStringList(const QString& startFolder)> ChooseHeaders;  // none: cancelled
   std::function<QString()> ChooseSaveName;                               // empty: cancelled
-  std::function<lumbrik::OverwriteAnswer(const QString& text, const QString& caption)> AskOverwrite;
+  // The overwrite question, with the full name of the unit it is about.
+  std::function<lumbrik::OverwriteAnswer(const QString& text, const QString& caption, const QString& unit)>
+      AskOverwrite;
   std::function<void(const QString& message)> ShowError;    // an exception that left a command
   std::function<void(const QString& message)> ShowMessage;  // search text not found, nothing to print
   // "Save changes to NAME?": Yes, No or Cancel.
@@ -158,8 +160,10 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   void MemoPasExit();
   // Runs a command; an exception that leaves it goes to ShowError.
   void RunCommand(const std::function<void()>& command);
-  // Saves MemoPas to file, CR LF line ends.
+  // Saves MemoPas to file.
   void SavePascalPane(const std::string& file);
+  // Prints memo into the file target, through the printer as set up.
+  void PrintToFile(TLumbMemo* memo, const QString& target);
   // Asks about unsaved edits in the Pascal pane and saves them when asked
   // to; false when the command is to stop.
   bool MaybeSavePascal();

@@ -75,7 +75,7 @@ void BM_OpenLoadsAMillionLineHeaderAndItsUnit(benchmark::State& state) {
     state.PauseTiming();
     auto form = std::make_unique<TMainForm>(QString::fromStdString(files.folder + "/GUILumbrik.ini"));
     form->ChooseHeaders = [](const QString&) { return QStringList{QString::fromStdString(files.header)}; };
-    form->AskOverwrite = [](const QString&, const QString&) { return lumbrik::OverwriteAnswer::No; };
+    form->AskOverwrite = [](const QString&, const QString&, const QString&) { return lumbrik::OverwriteAnswer::No; };
     QString error;
     form->ShowError = [&error](const QString& m) { error = m; };
     form->show();

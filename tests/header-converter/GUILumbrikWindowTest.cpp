@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 #include <QPushButton>
 #include <QScreen>
@@ -26,10 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "qt_env.h"
 
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "HelpViewer.h"
 #include "LumbTestSupport.h"
@@ -69,8 +74,8 @@ class Window : public ::testing::Test {
       return chosen;
     };
     form->ChooseSaveName = [this] { return saveName; };
-    form->AskOverwrite = [this](const QString& text, const QString& caption) {
-      questions.push_back(caption + ": " + text);
+    form->AskOverwrite = [this](const QString& text, const QString& caption, const QString& unit) {
+      questions.push_back(caption + ": " + text + " (" + unit + ")");
       return answer;
     };
     form->ShowError = [this](const QString& m) { errors.push_back(m); };
@@ -344,20 +349,14 @@ TEST_F(Window, OpenConvertsThreeHeadersAndShowsTheFirst) {
   EXPECT_EQ(Items(), (QStringList{"one.h", "two.h", "three.h"}));
   EXPECT_EQ(TMainForm::ItemFile(form->ListView1->item(2)), Q(dir / "three.h"));
   EXPECT_EQ(form->MemoC->text(), "int o(int a);");
-  EXPECT_EQ(form->MemoPas->text().toStdString() + "\r\n", [&] {
-    std::string unit = ReadBytes(dir / "ONE.PAS");
-    std::string lf;
-    for (char c : unit)
-      if (c != '\r') lf += c;
-    return lf.substr(0, lf.size() - 1) + "\r\n";
-  }());
+  EXPECT_EQ(form->MemoPas->text().toStdString() + "\r\n", ReadBytes(dir / "ONE.PAS"));
   EXPECT_TRUE(form->Memo1->text().isEmpty());
   EXPECT_TRUE(questions.isEmpty());
 
   // Selecting another item shows its header and unit.
   form->ListView1->setCurrentRow(2);
   EXPECT_EQ(form->MemoC->text(), "int t(int a);");
-  EXPECT_TRUE(form->MemoPas->text().startsWith("unit THREE;\n"));
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit THREE;\r\n"));
 }
 
 TEST_F(Window, ResultsOneAndTwoGiveMessageLinesThatAccumulate) {
@@ -373,11 +372,57 @@ TEST_F(Window, ResultsOneAndTwoGiveMessageLinesThatAccumulate) {
   EXPECT_EQ(form->Memo1->text(),
             Q("Error: output file for " + dir / "kept.h" + " already exists!\n" + "Error: could not open " +
               dir / "lone.pas" + " header file!\n" + "Error: could not open " + dir / "lone.pas" + " header file!"));
-  EXPECT_EQ(questions, QStringList{"Overwrite PAS file?: Do you wish to overwrite the existing PAS file?"});
+  EXPECT_EQ(questions, QStringList{Q("Overwrite PAS file?: Do you wish to overwrite the existing PAS file? (" +
+                                     dir / "kept.pas" + ")")});
   EXPECT_EQ(Items(), QStringList{"lone.pas"});
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
   EXPECT_EQ(ReadBytes(dir / "kept.pas"), "hand-made\r\n");
   EXPECT_EQ(form->MemoC->text(), "no header");
+}
+
+// The overwrite question keeps its text and caption and names the unit it
+// is about, so that each question of a batch is clear.
+TEST_F(Window, TheOverwriteQuestionNamesTheUnit) {
+  for (const char* name : {"a.h", "b.h"}) WriteBytes(dir / name, "int f(int a);\n");
+  WriteBytes(dir / "A.PAS", "unit A;\r\n");
+  WriteBytes(dir / "b.pas", "unit B;\r\n");
+  TMainForm window(Q(dir / "GUILumbrik.ini"));
+  window.ChooseHeaders = [&](const QString&) { return QStringList{Q(dir / "a.h"), Q(dir / "b.h")}; };
+  window.ShowError = [this](const QString& m) { errors.push_back(m); };
+  QStringList shown;
+  int polls = 0;
+  std::function<void()> answerNo = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      if (++polls < 200) QTimer::singleShot(10, answerNo);
+      return;
+    }
+    shown << box->windowTitle() + "|" + box->text() + "|" + box->informativeText();
+    box->button(QMessageBox::No)->click();
+    if (shown.size() < 2) QTimer::singleShot(10, answerNo);
+  };
+  QTimer::singleShot(0, answerNo);
+  window.actOpen->trigger();
+  const QString question = "Overwrite PAS file?|Do you wish to overwrite the existing PAS file?|";
+  EXPECT_EQ(shown.join("\n").toStdString(),
+            (question + Q(dir / "A.PAS") + "\n" + question + Q(dir / "b.pas")).toStdString());
+  EXPECT_EQ(ReadBytes(dir / "b.pas"), "unit B;\r\n");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// After several Opens the newest message line is in view.
+TEST_F(Window, TheMessagePaneShowsItsNewestLine) {
+  Make();
+  ShowActive();
+  TLumbMemo* pane = form->Memo1;
+  chosen = {Q(dir / "none.h")};
+  for (int open = 0; open < 12; ++open) form->actOpen->trigger();
+  ASSERT_EQ(pane->lines(), 12);
+  ASSERT_LT(pane->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN), 12) << "the pane shows all lines at once";
+  const long first = pane->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+  const long shown = pane->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+  EXPECT_GE(11, first);
+  EXPECT_LT(11, first + shown);
 }
 
 TEST_F(Window, AnEngineExceptionEndsTheBatchWithOneMessageBox) {
@@ -418,14 +463,14 @@ TEST_F(Window, CancellingEmptiesTheListAndLeavesThePanes) {
 // ---------------------------------------------------------------------------
 // Save
 
-TEST_F(Window, SaveOnlyWithTheFocusInThePascalPaneWritingCrLf) {
+TEST_F(Window, SaveOnlyWithTheFocusInThePascalPane) {
   WriteBytes(dir / "api.h", "int f(int a);\n");
   Make();
   ShowActive();
   chosen = {Q(dir / "api.h")};
   form->actOpen->trigger();
   const std::string converted = ReadBytes(dir / "API.PAS");
-  form->MemoPas->setText("unit API;\nedited\n\nend.");
+  form->MemoPas->setText("unit API;\r\nedited\r\n\r\nend.");
 
   form->MemoC->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
@@ -551,7 +596,7 @@ TEST_F(Window, OpenShowsAWaitCursorWhileItWorks) {
   Make();
   auto shape = [] { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; };
   int atQuestion = -2, whileConverting = -2;
-  form->AskOverwrite = [&](const QString&, const QString&) {
+  form->AskOverwrite = [&](const QString&, const QString&, const QString&) {
     atQuestion = shape();
     return OverwriteAnswer::Yes;
   };
@@ -564,6 +609,61 @@ TEST_F(Window, OpenShowsAWaitCursorWhileItWorks) {
   EXPECT_EQ(atQuestion, -1);
   EXPECT_EQ(whileConverting, int(Qt::WaitCursor));
   EXPECT_EQ(shape(), -1);
+}
+
+// A file loaded into a pane and saved with no edit gives back its bytes:
+// every kind of line end, blank lines at the end, a last line without a
+// line end, a Ctrl-Z, single-byte text, a byte-order mark.
+TEST(PaneTest, AnUneditedPaneSavesTheBytesItLoaded) {
+  std::mt19937 random(29);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+  const char* words[] = {"end.", "unit A;", "  x := 1;", "", " ", "caf\xC3\xA9", "\xE2\x82\xAC", "{ \t }", "\x1A"};
+  TLumbMemo pane;
+  for (int i = 0; i < 400; ++i) {
+    const bool latin1 = i % 5 == 0;
+    std::string bytes = i % 7 == 0 ? "\xEF\xBB\xBF" : "";
+    const int lines = pick(6);
+    for (int l = 0; l < lines; ++l) {
+      bytes += latin1 && pick(2) ? std::string("\xE9t\xE9") : words[pick(9)];
+      if (l + 1 < lines || pick(3)) bytes += ends[pick(4)];
+    }
+    for (int blank = pick(4); blank > 0; --blank) bytes += ends[pick(4)];
+    if (pick(6) == 0) bytes += "\x1A";
+    pane.Load(PaneTextOf(bytes, "f.pas"), "f.pas");
+    EXPECT_EQ(pane.FileBytes(), bytes) << ::testing::PrintToString(bytes);
+    EXPECT_FALSE(pane.isModified());
+  }
+}
+
+// The reported sequence, Open then Save three times with no edit, keeps a
+// unit's trailing blank lines; an edit changes its own line only, and a new
+// line takes the line end the file uses most.
+TEST_F(Window, SaveKeepsEveryLineThatWasNotEdited) {
+  WriteBytes(dir / "api.h", "int f(int a);\n");
+  const std::string unit = "unit API;\r\n{ lf }\nuses X;\r\r\n{ cr }\rbegin\r\nend.\r\n\r\n\r\n\r\n";
+  WriteBytes(dir / "API.PAS", unit);
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "api.h")};
+  answer = OverwriteAnswer::No;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    form->actOpen->trigger();
+    form->MemoPas->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+    form->actSave->trigger();
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), unit) << "cycle " << cycle;
+  }
+
+  // Typing at the end of "begin": a word, a new line, another word.
+  form->MemoPas->setCursorPosition(5, 5);
+  QTest::keyClicks(form->MemoPas, " x");
+  QTest::keyClick(form->MemoPas, Qt::Key_Return);
+  QTest::keyClicks(form->MemoPas, "y;");
+  form->actSave->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"),
+            "unit API;\r\n{ lf }\nuses X;\r\r\n{ cr }\rbegin x\r\ny;\r\nend.\r\n\r\n\r\n\r\n");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 // A unit that is not UTF-8 is saved with the same bytes it was read with.
@@ -712,6 +812,99 @@ TEST_F(Window, PrintPrintsTheFocusedPaneWithThePageSetUp) {
   };
   form->actPrint->trigger();
   EXPECT_EQ(errors.size(), 1);
+}
+
+// Printing into a file replaces it only with a complete document: a disk
+// that fills up on the way (here a limit on the size of files written)
+// leaves an old file as it was and no new or partial file, and says so.
+TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
+  Make();
+  ShowActive();
+  QString many;
+  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
+  form->MemoPas->setText(many);
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  const std::string old = "%PDF-1.4 the old document " + std::string(13000, 'k') + "\n%%EOF\n";
+  WriteBytes(dir / "keep.pdf", old);
+  std::string target;
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(target));
+    return true;
+  };
+  auto printWithFileSizeLimit = [&](rlim_t bytes) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    form->actPrint->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+  };
+
+  for (const char* name : {"keep.pdf", "new.pdf"}) {
+    errors.clear();
+    target = dir / name;
+    printWithFileSizeLimit(4096);
+    ASSERT_EQ(errors.size(), 1) << name;
+    EXPECT_TRUE(errors.front().startsWith(Q("The text could not be printed into " + target + ".")))
+        << errors.front().toStdString();
+    EXPECT_EQ(ReadBytes(dir / "keep.pdf"), old) << name;
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"}) << name;
+  }
+
+  // With room, the old file is replaced by the whole document, and the
+  // printer still names the file the user chose.
+  errors.clear();
+  target = dir / "keep.pdf";
+  form->actPrint->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  const std::string printed = ReadBytes(dir / "keep.pdf");
+  EXPECT_EQ(printed.rfind("%PDF", 0), 0u);
+  EXPECT_NE(printed.find("%%EOF", printed.size() - 8), std::string::npos);
+  EXPECT_EQ(form->Printer()->outputFileName(), Q(target));
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"});
+}
+
+// Tab is text in a pane; Ctrl+Tab and Ctrl+Shift+Tab take the focus on
+// and back, so the keyboard reaches the file list from a pane.
+TEST_F(Window, CtrlTabMovesTheFocusOutOfAPane) {
+  Make();
+  ShowActive();
+  form->MemoC->setText("C");
+  form->MemoPas->setText("P");
+  auto focused = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName().toStdString() : std::string("<none>");
+  };
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), "MemoC");
+  EXPECT_EQ(form->MemoC->text(), "\tC");
+
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* to;
+  };
+  const Step steps[] = {
+      {Qt::Key_Tab, Qt::ControlModifier, "MemoPas"},
+      {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, "MemoC"},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "ListView1"},
+      {Qt::Key_Tab, Qt::NoModifier, "MemoC"},  // the list's own Tab
+      {Qt::Key_Tab, Qt::ControlModifier, "MemoPas"},
+      {Qt::Key_Tab, Qt::ControlModifier, "Memo1"},
+  };
+  for (const Step& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+    EXPECT_EQ(focused(), step.to);
+  }
+  EXPECT_EQ(form->MemoC->text(), "\tC");
+  EXPECT_EQ(form->MemoPas->text(), "P");
 }
 
 // Edit commands work on the memo that has the focus, and on none when the

@@ -6,11 +6,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "LumbPars.h"
 #include "LumbTestSupport.h"
+#include "filebytes.h"
 
 using namespace lumbrik;
 using namespace lumbrik::test;
@@ -326,6 +328,116 @@ TEST(ConvertHeaderTest, HeaderMarkerLineOfALongPathStaysClosed) {
   const std::string expected = "{=> " + fits + "DEEP.H <=}";
   EXPECT_EQ(expected.size(), 255u);
   EXPECT_NE(std::find(whole.begin(), whole.end(), expected), whole.end());
+}
+
+// Header lines longer than 255 characters are cut, and the engine names
+// them. A UTF-8 header is cut before a character the cut would split; a
+// single-byte header keeps exactly its first 255 bytes.
+TEST(ConvertHeaderTest, LongLinesAreCutWholeCharactersAndNamed) {
+  const std::string as(242, 'a');
+  struct Case {
+    const char* name;
+    std::string header;
+    std::string inUnit;  // a line the unit holds
+    std::vector<std::int32_t> cut;
+  };
+  const std::vector<Case> cases{
+      // 252 bytes, then "é" fits and the second "é" would be split.
+      {"UTF-8",
+       "int a; /* " + as + "\xC3\xA9\xC3\xA9 and more */\nint after(int z);\n",
+       "{- " + as + "\xC3\xA9 }",
+       {1}},
+      // The same bytes read as Latin-1 (a lone 0xE9 makes the file single-byte):
+      // cut after the 255th byte, as always.
+      {"single-byte",
+       "int a; /* " + as + "\xC3\xA9\xC3\xA9 and more */\n/* caf\xE9 */\n" + std::string(300, 'b') + "\n",
+       "{- " + as + "\xC3\xA9\xC3 }",
+       {1, 3}},
+      {"255 bytes are not cut", "int g; /* " + as + " */\n", "", {}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteBytes(dir / "long.h", c.header);
+    ScriptedEngine s;
+    ASSERT_EQ(s.engine.ConvertHeader(dir / "long.h", false), 0) << c.name;
+    const Files unit = Lines(dir / "LONG.PAS");
+    if (!c.inUnit.empty()) {
+      EXPECT_NE(std::find(unit.begin(), unit.end(), c.inUnit), unit.end()) << c.name;
+    }
+    EXPECT_EQ(s.engine.CutLines(), c.cut) << c.name;
+    EXPECT_EQ(s.engine.HeaderRead(), dir / "long.h") << c.name;
+  }
+}
+
+// Property: whatever the engine cuts in a UTF-8 header (long comments,
+// constants with long strings, prototypes with long comments, comments over
+// several lines), the unit is UTF-8, and the cut lines are the long ones.
+TEST(ConvertHeaderTest, UnitsOfUtf8HeadersWithLongLinesAreUtf8) {
+  std::mt19937 random(29);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* words[] = {
+      "\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xC3\xBC",    "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3\x9F", "word", "x",
+      "and",      "na\xC3\xAFve",     "\xE6\x97\xA5"};
+  auto text = [&](std::size_t bytes) {
+    std::string t = words[pick(11)];
+    while (t.size() < bytes) t += std::string(" ") + words[pick(11)];
+    return t;
+  };
+  const std::size_t lengths[] = {10, 100, 240, 250, 253, 254, 255, 256, 258, 300, 1000};
+  for (int h = 0; h < 40; ++h) {
+    std::string header;
+    std::vector<std::int32_t> longLines;
+    std::int32_t lineNo = 0;
+    auto add = [&](const std::string& line) {
+      header += line + (h % 2 ? "\r\n" : "\n");
+      if (line.size() > 255)
+        longLines.push_back(++lineNo);
+      else
+        ++lineNo;
+    };
+    for (int i = 0; i < 30; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string t = text(lengths[pick(11)]);
+      switch (pick(7)) {
+        case 0: add("/* " + t + " */"); break;
+        case 1: add("// " + t); break;
+        case 2: add("#define NAME" + n + " \"" + t + "\""); break;
+        case 3: add("int f" + n + "(int a, char *b); /* " + t + " */"); break;
+        case 4: add("#define V" + n + " " + n + " // " + t); break;
+        case 5: add("typedef struct { int a; /* " + t + " */ } T" + n + ";"); break;
+        default: add("/* " + t); add(text(lengths[pick(11)]) + " */");
+      }
+    }
+    add("int after(int z);");
+    ASSERT_TRUE(IsUtf8(header));
+    ScratchDir dir;
+    WriteBytes(dir / "u.h", header);
+    for (bool explicitStyle : {false, true}) {
+      ScriptedEngine s;
+      ASSERT_EQ(s.engine.ConvertHeader(dir / "u.h", explicitStyle), 0);
+      const std::string unit = ReadBytes(dir / "U.PAS");
+      EXPECT_TRUE(IsUtf8(unit)) << "header " << h << ":\n" << header;
+      EXPECT_EQ(s.engine.CutLines(), longLines) << "header " << h;
+    }
+  }
+}
+
+// The header's name in the unit keeps only its end when the folder is deep;
+// in a UTF-8 header that end starts at a character.
+TEST(ConvertHeaderTest, ALongUtf8FolderNameIsShortenedAtACharacter) {
+  for (int pad = 0; pad < 3; ++pad) {
+    ScratchDir dir;
+    std::string folder = dir.Path() + std::string(static_cast<std::size_t>(pad), 'p');
+    for (int i = 0; i < 3; ++i) {
+      for (int c = 0; c < 30; ++c) folder += "\xE2\x82\xAC";  // the euro sign, three bytes
+      folder += "/";
+      std::filesystem::create_directories(folder);
+    }
+    WriteBytes(folder + "deep.h", "/* caf\xC3\xA9 */\nint f(int a);\n");
+    ScriptedEngine s;
+    ASSERT_EQ(s.engine.ConvertHeader(folder + "deep.h", false), 0);
+    EXPECT_TRUE(IsUtf8(ReadBytes(folder + "DEEP.PAS"))) << "pad " << pad;
+  }
 }
 
 // Runs fn with the size of files this process may write limited to bytes.

@@ -366,6 +366,23 @@ TEST(FileOpenTest, ResultsOneAndTwoGiveMessageLinesAndTheBatchGoesOn) {
   EXPECT_EQ(b.view.unit, dir / "lone.pas");
 }
 
+// A cut line can turn what follows into a comment: the user is told which
+// lines to look at, in the file the engine read.
+TEST(FileOpenTest, EveryCutHeaderLineGetsAMessageLine) {
+  ScratchDir dir;
+  const std::string longComment = "/* " + std::string(1000, 'c') + " */";
+  WriteBytes(dir / "MY.h", "int f(int a);\n" + longComment + "\nint after(int z);\n" + longComment + "\n");
+  WriteBytes(dir / "fine.h", "int g(void);\n");
+  Batch b;
+  b.view.chosen = {dir / "my.types.h", dir / "fine.h"};
+  FileOpen(b.view, b.engine, false);
+  EXPECT_EQ(
+      b.view.messages,
+      (std::vector<std::string>{"Warning: line 2 of " + dir / "MY.h" + " is longer than 255 characters and was cut!",
+                                "Warning: line 4 of " + dir / "MY.h" + " is longer than 255 characters and was cut!"}));
+  EXPECT_EQ(b.view.log, (std::vector<std::string>{"clear", "choose", "message", "message", "item", "item", "panes"}));
+}
+
 TEST(FileOpenTest, AnExceptionEndsTheBatchWhereItIs) {
   ScratchDir dir;
   for (const char* name : {"a.h", "b.h", "c.h"}) WriteBytes(dir / name, "int f(int a);\n");
