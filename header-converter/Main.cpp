@@ -26,6 +26,7 @@
 #include <stdexcept>
 
 #include "HelpViewer.h"
+#include "ModalDialog.h"
 #include "frmAbout.h"
 #include "glyphs.h"
 
@@ -57,13 +58,13 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
     QFileDialog dialog(this, tr("Open"), startFolder, "C Header Files (*.h);;Pascal File (*.pas)");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
   };
   ChooseSaveName = [this] {
     QFileDialog dialog(this, tr("Save As"), OpenDialogPath, "Pascal conversion (*.pas)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pas");
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
   AskOverwrite = [this](const QString& text, const QString& caption) {
     switch (QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {

@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "HelpViewer.h"
+#include "ModalDialog.h"
 #include "about.h"
 #include "commentline.h"
 #include "editoptions.h"
@@ -289,7 +290,7 @@ void TMainForm::createDialogs() {
   SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
   SaveDialog->setNameFilters(KestromFileFilters);
   RunFileDialog = [](QFileDialog* dialog) {
-    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    return ExecModal(*dialog) == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
   };
 }
 
@@ -415,13 +416,7 @@ void TMainForm::saveFile(TSyntaxMemo* memo, QFileDialog* dialog) {
   bool latin1 = memo->Latin1File;
   if (latin1) {
     if (const std::optional<int> line = FirstLineBeyondLatin1(text)) {
-      const QString question = QString(
-                                   "Line %1 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
-                                   "Save the file as UTF-8 instead?")
-                                   .arg(*line);
-      if (QMessageBox::question(this, "Kestrom", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) !=
-          QMessageBox::Yes)
-        return;
+      if (!AskSaveAsUtf8(this, *line)) return;
       latin1 = false;
     }
   }

@@ -51,8 +51,8 @@ std::string_view PickLineEnd(Random& r) {
 // A string body of about 255 characters, mixing one-, two-, three- and
 // four-byte characters and escapes, so the cut falls anywhere among them.
 std::string MixedBody(Random& r) {
-  static constexpr std::array<std::string_view, 7> pieces = {"a", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                                             "\\n", "\xC2\xA0"};
+  static constexpr std::array<std::string_view, 7> pieces = {
+      "a", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\\n", "\xC2\xA0"};
   std::string body;
   const std::size_t characters = 245 + r.Below(20);
   for (std::size_t i = 0; i < characters; ++i) body += pieces[r.Below(pieces.size())];
@@ -82,8 +82,8 @@ std::string ValidText(uint32_t seed) {
 // A generated text with characters the scanner refuses, marks and escapes
 // put in at random places (never inside a character).
 std::string TextWithStrayCharacters(uint32_t seed) {
-  static constexpr std::array<std::string_view, 8> strays = {
-      "\xC3\xA9", "\xE2\x82\xAC", "\xC2\xA0", "\xF0\x9F\x98\x80", Bom, "'\\xe9'", "'\\xff'", "\"\xC3\xA9\""};
+  static constexpr std::array<std::string_view, 8> strays = {"\xC3\xA9", "\xE2\x82\xAC", "\xC2\xA0", "\xF0\x9F\x98\x80",
+                                                             Bom,        "'\\xe9'",      "'\\xff'",  "\"\xC3\xA9\""};
   Random r(seed);
   std::string text = GenerateCText(600, seed);  // ASCII: every byte starts a character
   std::vector<std::size_t> at;

@@ -211,3 +211,37 @@ TEST_F(TypesWindow, FailedOpenKeepsTheGridAndCancelDoesNothing) {
   form_.RzToolbarButton2->click();
   EXPECT_EQ(errors_.size(), 2u);
 }
+
+TEST_F(TypesWindow, FilesAreReadAndWrittenAsThePanesDo) {
+  // A single-byte file shows its characters and saves to the same bytes.
+  const fs::path latin = dir_ / "latin.txt";
+  std::ofstream(latin, std::ios::binary) << "Foo\r\nT\xE9\r\n";
+  openName_ = QString::fromStdString(latin.string());
+  form_.RzToolbarButton1->click();
+  ASSERT_TRUE(errors_.empty()) << errors_[0].toStdString();
+  EXPECT_EQ(form_.typesgrid->item(0, 1)->text(), QString::fromUtf8("T\xC3\xA9"));
+  saveName_ = QString::fromStdString((dir_ / "copy.txt").string());
+  form_.RzToolbarButton2->click();
+  EXPECT_EQ(ReadAll(dir_ / "copy.txt"), "Foo\r\nT\xE9\r\n");
+
+  // A NUL would cut a name short: the file is refused and the grid kept.
+  const fs::path nul = dir_ / "nul.txt";
+  std::ofstream(nul, std::ios::binary) << std::string("Foo\r\nT\0X\r\n", 10);
+  openName_ = QString::fromStdString(nul.string());
+  form_.RzToolbarButton1->click();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(errors_[0].contains("NUL")) << errors_[0].toStdString();
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"Foo", "T\xC3\xA9"}, {"", ""}}));
+}
+
+TEST_F(TypesWindow, TypingGoesIntoTheFirstCellAsSoonAsTheWindowOpens) {
+  SetRows({{"", ""}, {"B", "TB"}});
+  form_.typesgrid->setCurrentCell(1, 1);
+  form_.show();
+  QApplication::setActiveWindow(&form_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  for (const char c : std::string("MyType")) QTest::keyClick(QApplication::focusWidget(), c);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::qWait(50);  // the cell takes the editor's text once Return is handled
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"MyType", ""}, {"B", "TB"}}));
+}
