@@ -66,12 +66,12 @@ std::string PrepareSource(const std::string& text, bool pieceOfCode);
 std::string TrimPieceOfCode(const std::string& pascal);
 
 // One Translate. A byte-order mark ahead of the C text is left out. A
-// KsException from the parse marks the error and the road
-// goes on, and so does a text that scanned to its end but holds a NUL byte
-// (where the scanner's zero-terminated copy ends) or ends inside a block
-// comment; the mark stands where the user sees it in the C pane, user type
-// names included. The Pascal pane gets what this parse completed. Any other
-// exception from the parse closes the Progress window and frees the
-// translation's objects, then leaves. Exceptions while the tables, scanner
-// or parser are built leave before anything is shown.
+// KsException from the parse marks the error and the road goes on, and so
+// does a text that scanned to its end but holds a NUL byte (where the
+// scanner's zero-terminated copy ends) or ends inside a block comment; the
+// mark stands where the user sees it in the C pane, user type names
+// included, never inside a character. The Pascal pane gets what this parse
+// completed. Any other exception from the parse closes the Progress window
+// and frees the translation's objects, then leaves. Exceptions while the
+// tables, scanner or parser are built leave before anything is shown.
 void TranslateProc(TranslateView& view);

@@ -1,5 +1,7 @@
 // The Progress, About and User types windows, offscreen.
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
@@ -244,4 +246,26 @@ TEST_F(TypesWindow, TypingGoesIntoTheFirstCellAsSoonAsTheWindowOpens) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QTest::qWait(50);  // the cell takes the editor's text once Return is handled
   EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"MyType", ""}, {"B", "TB"}}));
+}
+
+TEST_F(TypesWindow, ASingleByteFileAsksBeforeItIsSavedAsUtf8) {
+  const fs::path latin = dir_ / "latin.txt";
+  std::ofstream(latin, std::ios::binary) << "Foo\r\nT\xE9\r\n";
+  openName_ = saveName_ = QString::fromStdString(latin.string());
+  form_.RzToolbarButton1->click();
+  form_.typesgrid->item(0, 1)->setText(QString::fromUtf8("T\xE2\x82\xAC"));  // the euro sign: no single byte
+  for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    QString asked;
+    QTimer::singleShot(0, [&asked, answer] {
+      ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      asked = box->text();
+      box->button(answer)->click();
+    });
+    form_.RzToolbarButton2->click();
+    EXPECT_TRUE(asked.contains("Line 2")) << asked.toStdString();
+    EXPECT_EQ(ReadAll(latin), answer == QMessageBox::No ? "Foo\r\nT\xE9\r\n" : "Foo\r\nT\xE2\x82\xAC\r\n");
+  }
+  EXPECT_TRUE(errors_.empty());
 }
