@@ -28,6 +28,7 @@
 #include <stdexcept>
 
 #include "HelpViewer.h"
+#include "ModalDialog.h"
 #include "filebytes.h"
 #include "frmAbout.h"
 #include "glyphs.h"
@@ -60,13 +61,13 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
     QFileDialog dialog(this, tr("Open"), startFolder, "C Header Files (*.h);;Pascal File (*.pas)");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
   };
   ChooseSaveName = [this] {
     QFileDialog dialog(this, tr("Save As"), OpenDialogPath, "Pascal conversion (*.pas)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pas");
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
   AskOverwrite = [this](const QString& text, const QString& caption, const QString& unit) {
     // In a batch of headers the question needs the unit's name to be clear.

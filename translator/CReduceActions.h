@@ -66,8 +66,20 @@ inline std::string DropFirst(std::string_view text, std::size_t n) {
 inline std::string DropLast(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n < text.size() ? text.size() - n : 0));
 }
-// The first n characters of the text.
-inline std::string First(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
+// The first n characters of the text. The text is UTF-8: a character is a
+// byte with the continuation bytes (10xxxxxx) after it, so no cut leaves
+// half a character.
+inline std::string First(std::string_view text, std::size_t n) {
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < text.size(); ++end)
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && count++ == n) break;
+  return std::string(text.substr(0, end));
+}
+// The UTF-8 text of the character with a code from 1 to 255 (Latin-1).
+inline std::string Latin1Character(unsigned char code) {
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+}
 // The text up to and including the first `c`; empty without one.
 inline std::string UpToAndIncluding(std::string_view text, char c) {
   const std::size_t at = text.find(c);

@@ -52,12 +52,13 @@ std::string P7(Phrase& p) {
 std::string P8(Phrase& p) { return "#" + std::to_string(OctalToInt("0" + EscapeDigits(p.Lexeme(0)))); }
 
 // constant -> CHAR_HEX_CONSTANT: the character of the escape's value modulo
-// 256 between apostrophes, whatever it is; a value of 0 gives "#0" so that
-// no NUL byte enters the Pascal text.
+// 256 between apostrophes, whatever it is, written as the Pascal pane's
+// text holds it ('\xe9' gives 'é', not a lone byte); a value of 0 gives "#0"
+// so that no NUL byte enters the Pascal text.
 std::string P9(Phrase& p) {
   const auto code = static_cast<unsigned char>(HexToInt("0" + EscapeDigits(p.Lexeme(0))) & 0xFF);
   if (code == 0) return "#0";
-  return Cat("'", std::string(1, static_cast<char>(code)), "'");
+  return Cat("'", Latin1Character(code), "'");
 }
 
 // ---- string literals ------------------------------------------------------
@@ -69,7 +70,7 @@ std::string P10(Phrase& p) { return std::move(p[0]); }
 std::string P11(Phrase& p) { return Extend(p[0], " + ", p[1]); }
 
 // string-literal -> STRING_START STRING_BODY STRING_END: the body as written,
-// cut after its 255th character.
+// cut after its 255th character (not byte).
 std::string P12(Phrase& p) { return Cat("'", First(p.Lexeme(1), 255), "'"); }
 
 // ---- primary and postfix expressions --------------------------------------

@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "HelpViewer.h"
+#include "ModalDialog.h"
 #include "about.h"
 #include "commentline.h"
 #include "editoptions.h"
@@ -289,7 +290,11 @@ void TMainForm::createDialogs() {
   SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
   SaveDialog->setNameFilters(KestromFileFilters);
   RunFileDialog = [](QFileDialog* dialog) {
-    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    return ExecModal(*dialog) == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+  };
+  AskSaveChanges = [this](const QString& text) {
+    return QMessageBox::question(this, "Kestrom", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                 QMessageBox::Yes);
   };
 }
 
@@ -348,9 +353,13 @@ void TMainForm::CloseProgress() {
   if (progressfrm) progressfrm->close();
 }
 
+// A new translation shows from its start: the first line and the first
+// column, whatever was scrolled to before.
 void TMainForm::SetPascalText(const std::string& text) {
   PascalMemo->clear();
   PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
+  PascalMemo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
+  PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0L);
 }
 
 // A position past the last line or past the end of its line goes to the
@@ -401,41 +410,56 @@ QString TMainForm::chooseFile(QFileDialog* dialog) {
 void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
   const std::string name = LocalName(fileName);
   const PaneText text = DecodeFileText(ReadFileBytes(name), name);
-  memo->SetBytes(text.utf8);
-  memo->Latin1File = text.latin1;
+  memo->LoadBytes(text.utf8, text.latin1);
+  if (memo == Cmemo) cFileName_ = fileName;
 }
 
 // A pane read from a single-byte file is saved as one while its text fits;
 // a character beyond that asks whether to write UTF-8 instead, and a No
-// leaves the file alone.
-void TMainForm::saveFile(TSyntaxMemo* memo, QFileDialog* dialog) {
-  const QString name = chooseFile(dialog);
-  if (name.isEmpty()) return;
+// leaves the file alone (false).
+bool TMainForm::saveFile(TSyntaxMemo* memo, const QString& name) {
   const std::string text = memo->Bytes();
   bool latin1 = memo->Latin1File;
   if (latin1) {
     if (const std::optional<int> line = FirstLineBeyondLatin1(text)) {
-      const QString question = QString(
-                                   "Line %1 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
-                                   "Save the file as UTF-8 instead?")
-                                   .arg(*line);
-      if (QMessageBox::question(this, "Kestrom", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) !=
-          QMessageBox::Yes)
-        return;
+      if (!AskSaveAsUtf8(this, *line)) return false;
       latin1 = false;
     }
   }
   WriteFileAtomic(LocalName(name), EncodeFileText(text, latin1));
   memo->Latin1File = latin1;
+  if (memo == Cmemo) {
+    Cmemo->setModified(false);
+    cFileName_ = name;
+  }
+  return true;
+}
+
+// Edits of the C pane that were never saved are not thrown away without a
+// word: Yes saves them (to the pane's file, or one chosen when it has
+// none), No lets them go, Cancel keeps them and stops the command.
+bool TMainForm::maybeSaveC() {
+  if (!Cmemo->isModified()) return true;
+  const QString name = cFileName_.isEmpty() ? QString("the C text") : QFileInfo(cFileName_).fileName();
+  switch (AskSaveChanges(QString("Save changes to %1?").arg(name))) {
+    case QMessageBox::Yes: break;
+    case QMessageBox::No: return true;
+    default: return false;
+  }
+  const QString target = cFileName_.isEmpty() ? chooseFile(SaveDialog) : cFileName_;
+  if (target.isEmpty()) return false;
+  bool saved = false;
+  RunCommand(this, [&] { saved = saveFile(Cmemo, target); });
+  return saved;
 }
 
 void TMainForm::dropFile(TSyntaxMemo* memo, const QString& fileName) {
-  if (memo == Cmemo && translating_) return;
+  if (memo == Cmemo && (translating_ || !maybeSaveC())) return;
   RunCommand(this, [&] { loadFile(memo, fileName); });
 }
 
 void TMainForm::Cfile1Click() {
-  if (translating_) return;
+  if (translating_ || !maybeSaveC()) return;
   RunCommand(this, [this] {
     const QString name = chooseFile(OpenDialog);
     // The dialog runs its own event loop: a Translate may have started.
@@ -451,11 +475,15 @@ void TMainForm::Pascalfile1Click() {
 }
 
 void TMainForm::C1Click() {
-  RunCommand(this, [this] { saveFile(Cmemo, SaveDialog); });
+  RunCommand(this, [this] {
+    if (const QString name = chooseFile(SaveDialog); !name.isEmpty()) saveFile(Cmemo, name);
+  });
 }
 
 void TMainForm::Pascalfile2Click() {
-  RunCommand(this, [this] { saveFile(PascalMemo, SaveDialog); });
+  RunCommand(this, [this] {
+    if (const QString name = chooseFile(SaveDialog); !name.isEmpty()) saveFile(PascalMemo, name);
+  });
 }
 
 void TMainForm::Exit1Click() { close(); }
@@ -550,6 +578,10 @@ void TMainForm::RzToolbarButton14Click() { PascalMemo->EraseAll(); }
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (translating_) {
     closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  if (!maybeSaveC()) {
     event->ignore();
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
@@ -69,6 +70,8 @@ class TMainForm : public QMainWindow, public TranslateView {
   // Runs a file dialog and gives the chosen file, or an empty name when it
   // was cancelled; tests replace it with a script.
   std::function<QString(QFileDialog*)> RunFileDialog;
+  // Asks "Save changes to NAME?" with Yes, No and Cancel; tests replace it.
+  std::function<QMessageBox::StandardButton(const QString& text)> AskSaveChanges;
 
   // Menu items and toolbar buttons, named after the window's components.
   QAction* Cfile1;       // File > Open... > C file...
@@ -141,9 +144,15 @@ class TMainForm : public QMainWindow, public TranslateView {
   // cancelled.
   QString chooseFile(QFileDialog* dialog);
   void loadFile(TSyntaxMemo* memo, const QString& fileName);
-  void saveFile(TSyntaxMemo* memo, QFileDialog* dialog);
+  // Saves a pane to a file; false when the user chose not to.
+  bool saveFile(TSyntaxMemo* memo, const QString& fileName);
+  // Whether the C pane's edits may go: unmodified, or saved or let go on
+  // the user's word.
+  bool maybeSaveC();
   void dropFile(TSyntaxMemo* memo, const QString& fileName);
 
+  // The file the C pane was last opened from or saved to; empty for none.
+  QString cFileName_;
   bool translating_ = false;
   bool closeRequested_ = false;
   int messageInterval_ = 10;

@@ -3,14 +3,7 @@
 #include "filebytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <system_error>
 #include <unordered_map>
 
 std::array<UserTypeEntry, MaxUserTypes> UserTypes;
@@ -21,8 +14,6 @@ namespace {
 bool IsIdentChar(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-
-std::string SystemMessage(int err) { return std::system_category().message(err); }
 
 }  // namespace
 
@@ -142,12 +133,9 @@ std::string UserTypeText(std::string_view lexeme) {
   return UserTypes[n - 1].PascalName;
 }
 
-std::vector<UserTypeRow> ReadUserTypesFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + fileName + "\": " + SystemMessage(errno));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Cannot read file \"" + fileName + "\"");
-
+UserTypesFileRows ReadUserTypesFile(const std::string& fileName) {
+  const PaneText text = DecodeFileText(ReadFileBytes(fileName), fileName);
+  const std::string& data = text.utf8;
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < data.size()) {
@@ -157,19 +145,23 @@ std::vector<UserTypeRow> ReadUserTypesFile(const std::string& fileName) {
     lines.emplace_back(data, start, textEnd - start);
     start = lf == std::string::npos ? data.size() : lf + 1;
   }
-  std::vector<UserTypeRow> rows;
+  UserTypesFileRows file;
+  file.latin1 = text.latin1;
   for (std::size_t i = 0; i < lines.size(); i += 2)
-    rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
-  return rows;
+    file.rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
+  return file;
 }
 
-void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid) {
+std::string UserTypesFileText(const std::vector<UserTypeRow>& grid) {
   std::string data;
   for (const UserTypeRow& row : grid) {
     UserTypeRow r = NormaliseRow(row);
     if (r.first.empty()) continue;
     data += r.first + "\r\n" + r.second + "\r\n";
   }
+  return data;
+}
 
-  WriteFileAtomic(fileName, data);
+void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid, bool latin1) {
+  WriteFileAtomic(fileName, EncodeFileText(UserTypesFileText(grid), latin1));
 }

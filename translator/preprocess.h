@@ -71,12 +71,26 @@ std::string UserTypePlaceholder(int n);
 // digits, 0, a number above the count, too many digits) the lexeme unchanged.
 std::string UserTypeText(std::string_view lexeme);
 
-// The user types file: one pair of lines per type (C name, Pascal name).
-// Reads the whole file or throws std::runtime_error naming it; lines end in
-// LF or CR LF; an odd last line gives an empty Pascal name.
-std::vector<UserTypeRow> ReadUserTypesFile(const std::string& fileName);
+// The user types file: one pair of lines per type (C name, Pascal name),
+// read and written as the panes read and write files: UTF-8 kept as it is,
+// any other text one character a byte (Latin-1) and written back the same
+// way, a NUL byte refused.
+struct UserTypesFileRows {
+  std::vector<UserTypeRow> rows;
+  bool latin1 = false;  // read from a single-byte file
+};
 
-// Writes every row with a non-blank C cell as two CR LF lines (trimmed, an
-// empty Pascal name taking the C name). The file is written through a
-// temporary file beside it and renamed into place: all or nothing.
-void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid);
+// Reads the whole file or throws std::runtime_error naming it (one that
+// cannot be read, or holds a NUL); lines end in LF or CR LF; an odd last
+// line gives an empty Pascal name.
+UserTypesFileRows ReadUserTypesFile(const std::string& fileName);
+
+// The file's text (UTF-8) for the grid: every row with a non-blank C cell as
+// two CR LF lines (trimmed, an empty Pascal name taking the C name).
+std::string UserTypesFileText(const std::vector<UserTypeRow>& grid);
+
+// Writes UserTypesFileText, one byte a character for a single-byte file
+// (std::runtime_error naming the line when a character does not fit). The
+// file is written through a temporary file beside it and renamed into place:
+// all or nothing.
+void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid, bool latin1 = false);

@@ -25,6 +25,9 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateGutter);
+  connect(
+      this, &QsciScintillaBase::SCN_MODIFIED, this,
+      [this](int, int type, const char*, int, int, int, int, int, int token, int) { formUndoneOrRedone(type, token); });
 }
 
 void TSyntaxMemo::ApplySettings(const EditorSettings& s) {
@@ -86,11 +89,34 @@ void TSyntaxMemo::ApplyEdit(const TextEdit& e) {
   endUndoAction();
 }
 
+void TSyntaxMemo::LoadBytes(const std::string& bytes, bool latin1) {
+  beginUndoAction();
+  ApplyEdit(TextEdit{0, static_cast<std::size_t>(length()), bytes});
+  setFormUndoably(latin1);
+  endUndoAction();
+  SendScintilla(SCI_GOTOPOS, 0L);
+  setModified(false);
+}
+
 void TSyntaxMemo::EraseAll() {
   beginUndoAction();
   SendScintilla(SCI_CLEARALL);
+  setFormUndoably(false);
   endUndoAction();
-  Latin1File = false;
+}
+
+void TSyntaxMemo::setFormUndoably(bool latin1) {
+  if (latin1 == Latin1File) return;
+  formChanges_.emplace_back(Latin1File, latin1);
+  SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(formChanges_.size()), 0L);
+  Latin1File = latin1;
+}
+
+void TSyntaxMemo::formUndoneOrRedone(int type, int token) {
+  if (!(type & SC_MOD_CONTAINER) || token < 1 || static_cast<std::size_t>(token) > formChanges_.size()) return;
+  const auto [before, after] = formChanges_[static_cast<std::size_t>(token) - 1];
+  if (type & SC_PERFORMED_UNDO) Latin1File = before;
+  if (type & SC_PERFORMED_REDO) Latin1File = after;
 }
 
 // A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z, Ctrl+C

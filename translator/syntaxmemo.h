@@ -9,6 +9,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "textlines.h"
 
@@ -37,12 +39,17 @@ class TSyntaxMemo : public QsciScintilla {
   // The text as bytes (UTF-8), and replacing it (undoable).
   std::string Bytes() const;
   void SetBytes(const std::string& bytes);
+  // Replaces the text by a file's, as one undoable step with its form
+  // (Latin1File), and marks the text unmodified.
+  void LoadBytes(const std::string& bytes, bool latin1);
   // One undoable step that replaces a byte range.
   void ApplyEdit(const TextEdit& edit);
-  // Clears the whole text as one undoable step; the pane is UTF-8 again.
+  // Clears the whole text as one undoable step; the pane is UTF-8 again
+  // until the step is undone.
   void EraseAll();
 
   // Whether the text came from a single-byte file and is saved as one.
+  // Undo and redo bring back the form with the text of a load or an erase.
   bool Latin1File = false;
 
   // The characters the line-number gutter has room for.
@@ -60,7 +67,13 @@ class TSyntaxMemo : public QsciScintilla {
 
  private:
   void updateGutter();
+  // Sets Latin1File as a step of the current undo action.
+  void setFormUndoably(bool latin1);
+  void formUndoneOrRedone(int modificationType, int token);
 
   EditorSettings settings_;
   int gutterDigits_ = 0;
+  // The form before and after each change of it; its undo token is its
+  // index plus one.
+  std::vector<std::pair<bool, bool>> formChanges_;
 };

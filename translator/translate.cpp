@@ -19,6 +19,8 @@ std::unique_ptr<CYaccClass> CurrentParser;
 
 namespace {
 
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The C token set's expression list for the inside of a block comment.
 constexpr int32_t BlockCommentList = 1;
 
@@ -79,39 +81,29 @@ TextPoint PointAt(std::string_view text, std::size_t at) {
   return p;
 }
 
-// Line `line` (from 1) of `text`, without its LF; none past the last.
+// Line `line` (from 1) of `text`, without its line break; none past the
+// last. CR LF, LF and a lone CR each end a line, as they do in the pane.
 std::optional<std::string_view> LineOf(std::string_view text, int32_t line) {
   std::size_t start = 0;
   for (int32_t l = 1; l < line; ++l) {
-    const std::size_t lf = text.find('\n', start);
-    if (lf == std::string_view::npos) return std::nullopt;
-    start = lf + 1;
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) return std::nullopt;
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
-  return text.substr(start, std::min(text.find('\n', start), text.size()) - start);
+  return text.substr(start, std::min(text.find_first_of("\r\n", start), text.size()) - start);
 }
 
-// The byte index in `line` of the point that lies after `count` bytes other
-// than CR (the scanner never sees a CR); past the end the surplus is kept.
-std::size_t IndexWithCRs(std::string_view line, std::size_t count) {
-  std::size_t i = 0;
-  for (; i < line.size() && count > 0; ++i)
-    if (line[i] != '\r') --count;
-  return i + count;
-}
-
-std::size_t CountWithoutCRs(std::string_view line, std::size_t end) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < end && i < line.size(); ++i)
-    if (line[i] != '\r') ++n;
-  return n + (end > line.size() ? end - line.size() : 0);
-}
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The pane's 1-based (line, column) of a point of the prepared text. The
-// prepared text is the pane's text with user type names replaced, every CR
-// dropped and, for a piece of code, the wrapper's head ahead of line 1; the
-// pane's line counts only what the user sees there.
+// prepared text is the pane's text without a leading byte-order mark, with
+// user type names replaced, every line break made one LF and, for a piece of
+// code, the wrapper's head ahead of line 1; the pane's line counts only what
+// the user sees there. A point inside a character (the scanner stops at the
+// byte it cannot take, which may begin one) goes after the whole character,
+// so that the caret never splits one.
 std::pair<int32_t, int32_t> PanePosition(TextPoint p, std::string_view original, std::string_view substituted,
-                                         bool piece) {
+                                         bool piece, std::size_t byteOrderMark) {
   std::size_t index = p.index;
   if (p.line == 1 && piece) {
     const std::size_t head = std::strlen(PieceOfCodeHead);
@@ -120,9 +112,10 @@ std::pair<int32_t, int32_t> PanePosition(TextPoint p, std::string_view original,
   const std::optional<std::string_view> before = LineOf(original, p.line);
   const std::optional<std::string_view> after = LineOf(substituted, p.line);
   if (before && after) {
-    const std::size_t s = IndexWithCRs(*after, index);
-    index = CountWithoutCRs(*before, UnsubstitutedOffset(*before, *after, s));
+    index = UnsubstitutedOffset(*before, *after, index);
+    while (index > 0 && index < before->size() && IsContinuationByte((*before)[index])) ++index;
   }
+  if (p.line == 1) index += byteOrderMark;
   return {p.line, static_cast<int32_t>(index) + 1};
 }
 
@@ -166,8 +159,12 @@ std::string PrepareSource(const std::string& text, bool pieceOfCode) {
   std::string prepared;
   prepared.reserve(text.size() + 16);
   if (pieceOfCode) prepared = PieceOfCodeHead;
-  for (char c : text)
-    if (c != '\r') prepared += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r')
+      prepared += text[i];
+    else if (i + 1 == text.size() || text[i + 1] != '\n')
+      prepared += '\n';
+  }
   if (pieceOfCode) prepared += '}';
   return prepared;
 }
@@ -182,7 +179,11 @@ std::string TrimPieceOfCode(const std::string& pascal) {
 }
 
 void TranslateProc(TranslateView& view) {
-  const std::string original = view.CText();
+  // A byte-order mark ahead of the text marks the file's encoding and is
+  // no part of the C text; the pane keeps it, so the caret counts it.
+  std::string original = view.CText();
+  const std::size_t byteOrderMark = original.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0;
+  original.erase(0, byteOrderMark);
   std::string text = original;
   SubstituteUserTypes(text, view.UserTypeRows());
   const bool piece = view.PieceOfCode();
@@ -226,7 +227,7 @@ void TranslateProc(TranslateView& view) {
     if (error) view.SetStatus(StatusError);
     view.CloseProgress();
     if (error) {
-      const auto [line, column] = PanePosition(*error, original, text, piece);
+      const auto [line, column] = PanePosition(*error, original, text, piece, byteOrderMark);
       view.MarkError(line, column);
     }
   }

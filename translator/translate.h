@@ -55,8 +55,9 @@ inline constexpr const char* StatusSuccess = "Sucess !!!";
 inline constexpr const char* StatusError = "Error !!!";
 inline constexpr const char* PieceOfCodeHead = "void test() {";
 
-// Removes every CR and, for a piece of code, wraps the text as the body of
-// "void test()"; the first C line shares line 1 with the wrapper's head.
+// Makes every line break one LF (CR LF, LF and a lone CR each end a line)
+// and, for a piece of code, wraps the text as the body of "void test()";
+// the first C line shares line 1 with the wrapper's head.
 std::string PrepareSource(const std::string& text, bool pieceOfCode);
 
 // The Pascal text as the pane shows it after a piece of code: the last line
@@ -64,12 +65,13 @@ std::string PrepareSource(const std::string& text, bool pieceOfCode);
 // break ends the last line).
 std::string TrimPieceOfCode(const std::string& pascal);
 
-// One Translate. A KsException from the parse marks the error and the road
-// goes on, and so does a text that scanned to its end but holds a NUL byte
-// (where the scanner's zero-terminated copy ends) or ends inside a block
-// comment; the mark stands where the user sees it in the C pane, user type
-// names included. The Pascal pane gets what this parse completed. Any other
-// exception from the parse closes the Progress window and frees the
-// translation's objects, then leaves. Exceptions while the tables, scanner
-// or parser are built leave before anything is shown.
+// One Translate. A byte-order mark ahead of the C text is left out. A
+// KsException from the parse marks the error and the road goes on, and so
+// does a text that scanned to its end but holds a NUL byte (where the
+// scanner's zero-terminated copy ends) or ends inside a block comment; the
+// mark stands where the user sees it in the C pane, user type names
+// included, never inside a character. The Pascal pane gets what this parse
+// completed. Any other exception from the parse closes the Progress window
+// and frees the translation's objects, then leaves. Exceptions while the
+// tables, scanner or parser are built leave before anything is shown.
 void TranslateProc(TranslateView& view);

@@ -1,5 +1,6 @@
 #include "types.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -7,8 +8,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
+#include "ModalDialog.h"
 #include "errorbox.h"
 #include "glyphs.h"
+#include "textlines.h"
 
 Ttypesform* typesform = nullptr;
 
@@ -28,6 +33,8 @@ std::string CellText(const QTableWidget* grid, int row, int column) {
   const QTableWidgetItem* item = grid->item(row, column);
   return item ? item->text().toStdString() : std::string();
 }
+
+std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 
 void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
   grid->setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
@@ -70,10 +77,16 @@ Ttypesform::Ttypesform(QWidget* parent) : QDialog(parent) {
   layout->addWidget(toolbar);
   layout->addWidget(typesgrid);
 
-  OpenDialog1 = [this] { return QFileDialog::getOpenFileName(this); };
+  OpenDialog1 = [this] {
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+  };
   SaveDialog1 = [this] {
-    return QFileDialog::getSaveFileName(this, QString(), QString(), QString(), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return ExecModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
 
   connect(RzToolbarButton1, &QToolButton::clicked, this, &Ttypesform::RzToolbarButton1Click);
@@ -95,9 +108,10 @@ void Ttypesform::RzToolbarButton1Click() {
   RunCommand(this, [this] {
     const QString name = OpenDialog1();
     if (name.isEmpty()) return;
-    const std::vector<UserTypeRow> rows = ReadUserTypesFile(name.toStdString());
+    const UserTypesFileRows file = ReadUserTypesFile(LocalName(name));
+    Latin1File = file.latin1;
     typesgrid->setRowCount(1);
-    for (const UserTypeRow& row : rows) {
+    for (const UserTypeRow& row : file.rows) {
       const int last = typesgrid->rowCount() - 1;
       SetCell(typesgrid, last, 0, row.first);
       SetCell(typesgrid, last, 1, row.second);
@@ -106,12 +120,33 @@ void Ttypesform::RzToolbarButton1Click() {
   });
 }
 
+// A grid read from a single-byte file is saved as one while its text fits;
+// a character beyond that asks whether to write UTF-8 instead.
 void Ttypesform::RzToolbarButton2Click() {
   RunCommand(this, [this] {
     const QString name = SaveDialog1();
     if (name.isEmpty()) return;
-    WriteUserTypesFile(name.toStdString(), Rows());
+    const std::vector<UserTypeRow> rows = Rows();
+    bool latin1 = Latin1File;
+    if (latin1) {
+      if (const std::optional<int> line = FirstLineBeyondLatin1(UserTypesFileText(rows))) {
+        if (!AskSaveAsUtf8(this, *line)) return;
+        latin1 = false;
+      }
+    }
+    WriteUserTypesFile(LocalName(name), rows, latin1);
+    Latin1File = latin1;
   });
+}
+
+void Ttypesform::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Without opening the cell's editor: the first key typed opens it.
+  const QAbstractItemView::EditTriggers triggers = typesgrid->editTriggers();
+  typesgrid->setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);
+  typesgrid->setCurrentCell(0, 0);
+  typesgrid->setEditTriggers(triggers);
+  typesgrid->setFocus();
 }
 
 void Ttypesform::RzToolbarButton3Click() { typesgrid->setRowCount(typesgrid->rowCount() + 1); }

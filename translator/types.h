@@ -27,6 +27,10 @@ class Ttypesform : public QDialog {
   std::function<QString()> OpenDialog1;
   std::function<QString()> SaveDialog1;
 
+  // Whether the grid came from a single-byte file, which Save writes back
+  // as one while its text fits.
+  bool Latin1File = false;
+
   QToolBar* toolbar;
   QToolButton* RzToolbarButton1;
   QToolButton* RzToolbarButton2;
@@ -39,6 +43,11 @@ class Ttypesform : public QDialog {
   void RzToolbarButton2Click();  // Save
   void RzToolbarButton3Click();  // Add
   void RzToolbarButton4Click();  // Delete
+
+ protected:
+  // The window opens with its first cell current and focused, so typing
+  // goes straight into the grid.
+  void showEvent(QShowEvent* event) override;
 };
 
 extern Ttypesform* typesform;

@@ -5,6 +5,12 @@ namespace {
 
 class ExpressionText : public testing::TestWithParam<TextCase> {};
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST_P(ExpressionText, GivesItsPascalText) {
   const TextCase& tc = GetParam();
   ExpectText(TranslateExpression(tc.c), IfStatement(tc.pascal));
@@ -55,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(Characters, ExpressionText, testing::Values(
   TextCase{"'\\X41'", "'A'"},
   TextCase{"L'\\x41'", "'A'"},
   TextCase{"'\\x141'", "'A'"},
-  TextCase{"'\\xff'", "'\xff'"},
+  // Codes 128 to 255 give their character as the pane's UTF-8 text.
+  TextCase{"'\\xff'", "'\303\277'"},
+  TextCase{"'\\xe9'", "'\303\251'"},
+  TextCase{"'\\x80'", "'\302\200'"},
+  TextCase{"'\\x17f'", "'\177'"},
   TextCase{"'\\x27'", "'''"},
   // A value of 0 modulo 256 gives #0: no NUL byte in the Pascal text.
   TextCase{"'\\x0'", "#0"},
@@ -73,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Strings, ExpressionText, testing::Values(
   TextCase{"\"" + std::string(254, 'x') + "\"", "'" + std::string(254, 'x') + "'"},
   TextCase{"\"" + std::string(255, 'x') + "\"", "'" + std::string(255, 'x') + "'"},
   TextCase{"\"" + std::string(255, 'x') + "y\"", "'" + std::string(255, 'x') + "'"},
-  TextCase{"\"" + std::string(300, 'z') + "\"", "'" + std::string(255, 'z') + "'"}));
+  TextCase{"\"" + std::string(300, 'z') + "\"", "'" + std::string(255, 'z') + "'"},
+  // The cut counts characters: e-acute as the 255th keeps both its bytes,
+  // and 300 euro signs keep 255.
+  TextCase{"\"" + std::string(254, 'x') + "\303\251yz\"", "'" + std::string(254, 'x') + "\303\251'"},
+  TextCase{"\"" + Repeat("\342\202\254", 300) + "\"", "'" + Repeat("\342\202\254", 255) + "'"}));
 
 // ---- expressions --------------------------------------------------------------
 

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,6 +57,14 @@ class MainWindow : public ::testing::Test {
     aboutfrm = new Taboutfrm(form);
     progressfrm = new Tprogressfrm(form);
     typesform = new Ttypesform(form);
+    // "Save changes to NAME?": noted, and answered from saveAnswers, or No.
+    form->AskSaveChanges = [this](const QString& text) {
+      asked.push_back(text);
+      if (saveAnswers.empty()) return QMessageBox::No;
+      const QMessageBox::StandardButton a = saveAnswers.front();
+      saveAnswers.erase(saveAnswers.begin());
+      return a;
+    };
     form->show();
   }
   void TearDown() override {
@@ -90,6 +101,8 @@ class MainWindow : public ::testing::Test {
 
   TMainForm* form = nullptr;
   std::vector<QString> errors;
+  std::vector<QString> asked;
+  std::vector<QMessageBox::StandardButton> saveAnswers;
 };
 
 }  // namespace
@@ -989,4 +1002,149 @@ TEST_F(MainWindow, EveryCommandHasItsOwnGlyphGreyedWhenDisabled) {
   EXPECT_EQ(image(form->RzToolbarButton3->icon(), QIcon::Normal), image(form->RzToolbarButton9->icon(), QIcon::Normal));
   EXPECT_EQ(image(typesform->RzToolbarButton1->icon(), QIcon::Normal),
             image(form->RzToolbarButton1->icon(), QIcon::Normal));
+}
+
+namespace {
+
+std::string PaneBytes(TSyntaxMemo* pane) { return pane->Bytes(); }
+
+}  // namespace
+
+TEST_F(MainWindow, AfterAnErrorTheNextEditNeverSplitsACharacter) {
+  // A no-break space that the scanner refuses: the caret goes after both
+  // its bytes, and Backspace removes the whole character.
+  form->Cmemo->SetBytes("int\xC2\xA0x;\r\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Error !!!");
+  EXPECT_EQ(form->Cmemo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 5);
+  QTest::keyClick(form->Cmemo, Qt::Key_Backspace);
+  EXPECT_EQ(PaneBytes(form->Cmemo), "intx;\r\n");
+}
+
+TEST_F(MainWindow, ANewTranslationShowsFromItsFirstColumn) {
+  form->PascalMemo->SetBytes(std::string(400, 'x') + "\r\n");
+  form->PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 2000L);
+  ASSERT_GT(form->PascalMemo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+  form->Cmemo->setText("int a;\r\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  EXPECT_EQ(form->PascalMemo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+  EXPECT_EQ(form->PascalMemo->firstVisibleLine(), 0);
+}
+
+TEST_F(MainWindow, TheOpenDialogLeavesNoCompletionListBehind) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  WriteAll(dir.filePath("alpha.c"), "int alpha;\r\n");
+  WriteAll(dir.filePath("alpine.c"), "int alpine;\r\n");
+  form->OpenDialog->setDirectory(dir.path());
+  QCompleter* completer = nullptr;
+  // A name typed into the dialog, and the dialog accepted while its
+  // completion list is up, as Enter in the name field does.
+  QTimer::singleShot(0, form, [&] {
+    ASSERT_TRUE(WaitUntil([&] { return form->OpenDialog->isVisible(); }));
+    auto* edit = form->OpenDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    QTest::keyClicks(edit, "alpha.c");
+    completer = edit->completer();
+    ASSERT_TRUE(completer);
+    ASSERT_TRUE(WaitUntil([&] { return completer->popup()->isVisible(); }));
+    static_cast<QDialog*>(form->OpenDialog)->accept();
+  });
+  form->Cfile1->trigger();
+  EXPECT_EQ(form->Cmemo->text(), "int alpha;\r\n");
+  ASSERT_TRUE(completer);
+  EXPECT_FALSE(completer->popup()->isVisible());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(Commands, UndoingEraseBringsBackTheSingleByteForm) {
+  const std::string latin = "int \xE9;\r\n";
+  WriteAll(Path("latin.c"), latin);
+  answers = {Path("latin.c"), Path("undone.c"), Path("redone.c")};
+  form->Cfile1->trigger();
+  form->RzToolbarButton13->trigger();
+  QTest::keyClick(form->Cmemo, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form->Cmemo->text(), QString::fromUtf8("int \xC3\xA9;\r\n"));
+  form->C1->trigger();
+  EXPECT_EQ(ReadAll(Path("undone.c")), latin);
+
+  // Redoing the erase makes the pane UTF-8 again: a character beyond
+  // Latin-1 then saves without a question.
+  QTest::keyClick(form->Cmemo, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(form->Cmemo->length(), 0);
+  form->Cmemo->insert(QString::fromUtf8("\xE2\x82\xAC"));
+  form->C1->trigger();
+  EXPECT_EQ(ReadAll(Path("redone.c")), "\xE2\x82\xAC");
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+TEST_F(Commands, UnsavedCEditsAreAskedAboutBeforeTheyAreLost) {
+  WriteAll(Path("a.c"), "int a;\r\n");
+  WriteAll(Path("b.c"), "int b;\r\n");
+  answers = {Path("a.c")};
+  form->Cfile1->trigger();
+  EXPECT_TRUE(asked.empty());  // nothing changed yet
+
+  // Cancel keeps the edit and stops the command before its dialog.
+  form->Cmemo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  form->Cmemo->insert("int c;");
+  saveAnswers = {QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Cancel};
+  form->Cfile1->trigger();
+  form->Exit1->trigger();
+  form->close();
+  EXPECT_EQ(asked, (std::vector<QString>(3, "Save changes to a.c?")));
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Cmemo->text(), "int a;\r\nint c;");
+
+  // Yes saves to the pane's file, then the command goes on.
+  asked.clear();
+  saveAnswers = {QMessageBox::Yes};
+  answers = {Path("b.c")};
+  form->Cfile1->trigger();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(ReadAll(Path("a.c")), "int a;\r\nint c;");
+  EXPECT_EQ(form->Cmemo->text(), "int b;\r\n");
+
+  // An erase that is undone leaves nothing to save; the Pascal pane is
+  // never asked about.
+  asked.clear();
+  form->RzToolbarButton13->trigger();
+  form->Cmemo->undo();
+  form->PascalMemo->insert("edited");
+  answers = {Path("a.c")};
+  form->Cfile1->trigger();
+  EXPECT_TRUE(asked.empty());
+
+  // Yes saves to the file the pane was opened from, after an Erase too; No
+  // lets the edit go.
+  form->RzToolbarButton13->trigger();
+  form->Cmemo->insert("int d;");
+  saveAnswers = {QMessageBox::Yes, QMessageBox::No};
+  answers = {Path("b.c")};
+  form->Cfile1->trigger();
+  EXPECT_EQ(asked, (std::vector<QString>{"Save changes to a.c?"}));
+  EXPECT_EQ(ReadAll(Path("a.c")), "int d;");
+  form->Cmemo->insert("lost ");
+  form->Exit1->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadAll(Path("b.c")), "int b;\r\n");
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+TEST_F(Commands, TextFromNoFileIsSavedThroughTheSaveDialog) {
+  form->Cmemo->insert("int n;");
+  // Cancelling the save dialog keeps the window and the text.
+  saveAnswers = {QMessageBox::Yes, QMessageBox::Yes};
+  answers = {"", Path("new.c")};
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  form->close();
+  EXPECT_EQ(asked, (std::vector<QString>(2, "Save changes to the C text?")));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].dialog, form->SaveDialog);
+  EXPECT_EQ(ReadAll(Path("new.c")), "int n;");
+  EXPECT_FALSE(form->isVisible());
 }

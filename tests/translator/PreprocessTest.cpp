@@ -218,7 +218,7 @@ TEST_F(UserTypesFile, RoundTrip) {
   const fs::path f = dir_ / "types.txt";
   WriteUserTypesFile(f.string(), {{" A ", ""}, {"", "lost"}, {"B", "TB"}, {"  ", "  "}});
   EXPECT_EQ(ReadAll(f), "A\r\nA\r\nB\r\nTB\r\n");
-  const std::vector<UserTypeRow> back = ReadUserTypesFile(f.string());
+  const std::vector<UserTypeRow> back = ReadUserTypesFile(f.string()).rows;
   EXPECT_EQ(back, (std::vector<UserTypeRow>{{"A", "A"}, {"B", "TB"}}));
   LoadUserTypes(back);
   EXPECT_EQ(UserTypeCount, 2);
@@ -227,7 +227,7 @@ TEST_F(UserTypesFile, RoundTrip) {
   // A grid with only blank C cells saves an empty file.
   WriteUserTypesFile(f.string(), {{"", "x"}});
   EXPECT_EQ(ReadAll(f), "");
-  EXPECT_TRUE(ReadUserTypesFile(f.string()).empty());
+  EXPECT_TRUE(ReadUserTypesFile(f.string()).rows.empty());
   // No temporary file is left beside the target.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
@@ -251,9 +251,45 @@ TEST_F(UserTypesFile, SavingKeepsTheFilesPermissions) {
 TEST_F(UserTypesFile, ReadingKeepsCellsAsWritten) {
   const fs::path f = dir_ / "odd.txt";
   WriteAll(f, "A\r\n TA \nB\r\n\r\nC");
-  EXPECT_EQ(ReadUserTypesFile(f.string()), (std::vector<UserTypeRow>{{"A", " TA "}, {"B", ""}, {"C", ""}}));
+  EXPECT_EQ(ReadUserTypesFile(f.string()).rows, (std::vector<UserTypeRow>{{"A", " TA "}, {"B", ""}, {"C", ""}}));
   WriteAll(f, "X\r\nTX\r\nY\r\n");
-  EXPECT_EQ(ReadUserTypesFile(f.string()), (std::vector<UserTypeRow>{{"X", "TX"}, {"Y", ""}}));
+  EXPECT_EQ(ReadUserTypesFile(f.string()).rows, (std::vector<UserTypeRow>{{"X", "TX"}, {"Y", ""}}));
+}
+
+// The file is read and written as the panes read and write files.
+TEST_F(UserTypesFile, ASingleByteFileKeepsItsBytesAndANulIsRefused) {
+  const fs::path f = dir_ / "latin.txt";
+  WriteAll(f, "Foo\r\nT\xE9\r\n");
+  const UserTypesFileRows read = ReadUserTypesFile(f.string());
+  EXPECT_TRUE(read.latin1);
+  ASSERT_EQ(read.rows, (std::vector<UserTypeRow>{{"Foo", "T\xC3\xA9"}}));
+  LoadUserTypes(read.rows);
+  EXPECT_EQ(UserTypeText("UserDefined1"), "T\xC3\xA9");
+  WriteUserTypesFile(f.string(), read.rows, read.latin1);
+  EXPECT_EQ(ReadAll(f), "Foo\r\nT\xE9\r\n");
+  // A character that no single byte holds is refused, naming its line.
+  try {
+    WriteUserTypesFile(f.string(), {{"Foo", "T\xE2\x82\xAC"}}, true);
+    ADD_FAILURE() << "a character beyond Latin-1 must be refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Line 2"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadAll(f), "Foo\r\nT\xE9\r\n");
+
+  // UTF-8 stays UTF-8.
+  WriteAll(f, "Foo\r\nT\xC3\xA9\r\n");
+  EXPECT_FALSE(ReadUserTypesFile(f.string()).latin1);
+  EXPECT_EQ(ReadUserTypesFile(f.string()).rows, (std::vector<UserTypeRow>{{"Foo", "T\xC3\xA9"}}));
+
+  // A NUL would cut a name short: the file is refused with a message.
+  WriteAll(f, std::string("Foo\r\nT\0X\r\n", 10));
+  try {
+    ReadUserTypesFile(f.string());
+    ADD_FAILURE() << "a file holding a NUL must be refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(f.string()), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(UserTypesFile, FailuresLoseNothing) {

@@ -1,5 +1,7 @@
 // The Progress, About and User types windows, offscreen.
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
@@ -210,4 +212,60 @@ TEST_F(TypesWindow, FailedOpenKeepsTheGridAndCancelDoesNothing) {
   saveName_ = QString::fromStdString((dir_ / "no" / "such" / "t.txt").string());
   form_.RzToolbarButton2->click();
   EXPECT_EQ(errors_.size(), 2u);
+}
+
+TEST_F(TypesWindow, FilesAreReadAndWrittenAsThePanesDo) {
+  // A single-byte file shows its characters and saves to the same bytes.
+  const fs::path latin = dir_ / "latin.txt";
+  std::ofstream(latin, std::ios::binary) << "Foo\r\nT\xE9\r\n";
+  openName_ = QString::fromStdString(latin.string());
+  form_.RzToolbarButton1->click();
+  ASSERT_TRUE(errors_.empty()) << errors_[0].toStdString();
+  EXPECT_EQ(form_.typesgrid->item(0, 1)->text(), QString::fromUtf8("T\xC3\xA9"));
+  saveName_ = QString::fromStdString((dir_ / "copy.txt").string());
+  form_.RzToolbarButton2->click();
+  EXPECT_EQ(ReadAll(dir_ / "copy.txt"), "Foo\r\nT\xE9\r\n");
+
+  // A NUL would cut a name short: the file is refused and the grid kept.
+  const fs::path nul = dir_ / "nul.txt";
+  std::ofstream(nul, std::ios::binary) << std::string("Foo\r\nT\0X\r\n", 10);
+  openName_ = QString::fromStdString(nul.string());
+  form_.RzToolbarButton1->click();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(errors_[0].contains("NUL")) << errors_[0].toStdString();
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"Foo", "T\xC3\xA9"}, {"", ""}}));
+}
+
+TEST_F(TypesWindow, TypingGoesIntoTheFirstCellAsSoonAsTheWindowOpens) {
+  SetRows({{"", ""}, {"B", "TB"}});
+  form_.typesgrid->setCurrentCell(1, 1);
+  form_.show();
+  QApplication::setActiveWindow(&form_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  for (const char c : std::string("MyType")) QTest::keyClick(QApplication::focusWidget(), c);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::qWait(50);  // the cell takes the editor's text once Return is handled
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"MyType", ""}, {"B", "TB"}}));
+}
+
+TEST_F(TypesWindow, ASingleByteFileAsksBeforeItIsSavedAsUtf8) {
+  const fs::path latin = dir_ / "latin.txt";
+  std::ofstream(latin, std::ios::binary) << "Foo\r\nT\xE9\r\n";
+  openName_ = saveName_ = QString::fromStdString(latin.string());
+  form_.RzToolbarButton1->click();
+  form_.typesgrid->item(0, 1)->setText(QString::fromUtf8("T\xE2\x82\xAC"));  // the euro sign: no single byte
+  for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    QString asked;
+    QTimer::singleShot(0, [&asked, answer] {
+      ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      asked = box->text();
+      box->button(answer)->click();
+    });
+    form_.RzToolbarButton2->click();
+    EXPECT_TRUE(asked.contains("Line 2")) << asked.toStdString();
+    EXPECT_EQ(ReadAll(latin), answer == QMessageBox::No ? "Foo\r\nT\xE9\r\n" : "Foo\r\nT\xE2\x82\xAC\r\n");
+  }
+  EXPECT_TRUE(errors_.empty());
 }

@@ -232,22 +232,79 @@ TEST_F(TranslateRoad, PieceOfCodeErrorColumnsCountThePanesOwnText) {
   }
 }
 
-TEST_F(TranslateRoad, EveryCarriageReturnIsDropped) {
-  RecordingView crlf, lf, lone;
+TEST_F(TranslateRoad, CrLfLfAndALoneCrEachEndALine) {
+  RecordingView crlf, lf, lone, mixed;
   crlf.cText = "x\r\ny\r\n";
   lf.cText = "x\ny\n";
-  lone.cText = "x\ry\r\n";
-  for (RecordingView* v : {&crlf, &lf, &lone}) TranslateProc(*v);
+  lone.cText = "x\ry\r";
+  mixed.cText = "x\ry\n";
+  for (RecordingView* v : {&crlf, &lf, &lone, &mixed}) TranslateProc(*v);
   EXPECT_EQ(crlf.events.back(), "Pascal {280}{280}");
-  EXPECT_EQ(lf.events, crlf.events);
-  // A CR alone ends no line for the scanner: x and y make one word.
-  EXPECT_EQ(lone.events.back(), "Pascal {280}");
+  for (RecordingView* v : {&lf, &lone, &mixed}) EXPECT_EQ(v->events, crlf.events) << v->cText;
 
-  // A CR inside a line would otherwise be a character the scanner refuses.
-  RecordingView errorLine;
-  errorLine.cText = "x\r\ny ;\r\n";
-  TranslateProc(errorLine);
-  EXPECT_EQ(errorLine.events.at(6), "MarkError 2,4");
+  // The error stands on the line the pane shows it on.
+  for (const char* text : {"x\r\ny ;\r\n", "x\ny ;\n", "x\ry ;\r", "x\r\r\ny ;"}) {
+    RecordingView errorLine;
+    errorLine.cText = text;
+    TranslateProc(errorLine);
+    const std::string expected = std::string(text).find("\r\r") == std::string::npos ? "2,4" : "3,4";
+    EXPECT_EQ(errorLine.events.at(6), "MarkError " + expected) << testing::PrintToString(std::string(text));
+  }
+}
+
+TEST_F(TranslateRoad, ALeadingByteOrderMarkIsNoPartOfTheText) {
+  const std::string bom = "\xEF\xBB\xBF";
+  RecordingView plain, marked;
+  plain.cText = "x\r\ny\r\n";
+  marked.cText = bom + plain.cText;
+  TranslateProc(plain);
+  TranslateProc(marked);
+  EXPECT_EQ(marked.events, plain.events);
+  EXPECT_EQ(marked.events.at(4), "Status Sucess !!!");
+
+  // The pane shows the mark as a character of line 1, so the caret counts
+  // its bytes there and nowhere else.
+  struct Case {
+    std::string text;
+    bool piece;
+    const char* mark;
+  } cases[] = {
+      {bom + "x ;\r\n", false, "MarkError 1,7"},
+      {bom + "x ;\r\n", true, "MarkError 1,7"},
+      {bom + "x\r\ny ;\r\n", false, "MarkError 2,4"},
+      // A mark further on is a character like any other: the scanner refuses
+      // it, and the caret goes after all of it.
+      {"x " + bom + "y\r\n", false, "MarkError 1,6"},
+      {bom + bom + "x\r\n", false, "MarkError 1,7"},
+  };
+  for (const Case& c : cases) {
+    RecordingView v;
+    v.cText = c.text;
+    v.piece = c.piece;
+    TranslateProc(v);
+    EXPECT_EQ(v.events.at(6), c.mark) << testing::PrintToString(c.text) << " piece " << c.piece;
+  }
+}
+
+TEST_F(TranslateRoad, TheCaretNeverStandsInsideACharacter) {
+  // A character the scanner refuses puts the caret after all its bytes.
+  struct Case {
+    const char* text;
+    const char* mark;
+  } cases[] = {
+      {"int\xC2\xA0x\r\n", "MarkError 1,6"},        // no-break space
+      {"int caf\xC3\xA9\r\n", "MarkError 1,10"},    // e-acute
+      {"x\r\n\xE2\x82\xAC\r\n", "MarkError 2,4"},   // euro sign
+      {"\xF0\x9F\x98\x80 x\r\n", "MarkError 1,5"},  // four bytes
+      {"A\xC3\xA9\r\n", "MarkError 1,4"},           // after a user type
+  };
+  for (const Case& c : cases) {
+    RecordingView v;
+    v.cText = c.text;
+    v.rows = {{"A", "TA"}};
+    TranslateProc(v);
+    EXPECT_EQ(v.events.at(6), c.mark) << testing::PrintToString(std::string(c.text));
+  }
 }
 
 TEST_F(TranslateRoad, EmptyPaneFailsAtOnceAndWithoutLinesTheBarIsLeftAlone) {
