@@ -177,11 +177,10 @@ TEST_F(FileWrite, SymbolicLinksStayAndTheirTargetIsReplaced) {
 }
 
 TEST_F(FileWrite, FailuresNameTheFileAndLeaveNothingBehind) {
-  // A folder in the way of the file: it stays as it was.
+  // A folder in the way of the file: refused before anything is written.
   fs::create_directories(Path("taken/inner"));
   const std::string taken = Path("taken");
-  const std::string message = Thrown([&] { WriteFileAtomic(taken, "x"); });
-  EXPECT_EQ(message.rfind("File '" + taken + "' cannot be replaced: ", 0), 0u) << message;
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }), "File '" + taken + "' cannot be written: Is a directory");
   EXPECT_TRUE(fs::is_directory(Path("taken/inner")));
   // No folder for the file at all.
   const std::string nowhere = Path("no/such.pas");
@@ -218,7 +217,7 @@ TEST_F(FileWrite, AFileTheUserMayNotWriteIsRefused) {
 
   for (const std::string& f : {mine, theirs}) {
     EXPECT_EQ(AsNobody([&] { return Thrown([&] { WriteFileAtomic(f, "lost"); }); }),
-              "File '" + f + "' cannot be written: Permission denied");
+              "File '" + f + "' cannot be written: Permission denied; the file was left as it was");
   }
   EXPECT_EQ(Slurp(mine), "kept");
   EXPECT_EQ(Stat(mine).st_mode & 07777, 0444u);
