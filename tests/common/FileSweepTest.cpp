@@ -82,9 +82,9 @@ enum Call {
   CallCount
 };
 
-const char* const CallNames[CallCount] = {"open",      "close",     "read",  "pwrite", "fstat",  "stat",
-                                          "lstat",     "readlink",  "faccessat", "fallocate", "ftruncate", "fsync",
-                                          "fchmod",    "fchown",    "rename", "unlink"};
+const char* const CallNames[CallCount] = {"open",   "close",    "read",      "pwrite",    "fstat",     "stat",
+                                          "lstat",  "readlink", "faccessat", "fallocate", "ftruncate", "fsync",
+                                          "fchmod", "fchown",   "rename",    "unlink"};
 
 // Stand-ins for an error number: a write that takes half the bytes (and, from
 // the next call on, a full disk), and a reservation that makes the file
@@ -133,15 +133,12 @@ FileSysCalls Failing() {
   };
   s.pwrite = [](int fd, const void* buffer, size_t count, off_t offset) -> ssize_t {
     if (Fails(Pwrite)) return Failed(fault.err);
-    if (fault.call == Pwrite && fault.err == ShortWrite && calls[Pwrite] == fault.nth && count > 1)
-      count /= 2;
+    if (fault.call == Pwrite && fault.err == ShortWrite && calls[Pwrite] == fault.nth && count > 1) count /= 2;
     return real.pwrite(fd, buffer, count, offset);
   };
   s.fstat = [](int fd, struct stat* st) { return Fails(Fstat) ? Failed(fault.err) : real.fstat(fd, st); };
   s.stat = [](const char* path, struct stat* st) { return Fails(Stat) ? Failed(fault.err) : real.stat(path, st); };
-  s.lstat = [](const char* path, struct stat* st) {
-    return Fails(Lstat) ? Failed(fault.err) : real.lstat(path, st);
-  };
+  s.lstat = [](const char* path, struct stat* st) { return Fails(Lstat) ? Failed(fault.err) : real.lstat(path, st); };
   s.readlink = [](const char* path, char* buffer, size_t size) -> ssize_t {
     return Fails(Readlink) ? Failed(fault.err) : real.readlink(path, buffer, size);
   };
@@ -468,7 +465,8 @@ std::string Check(const Case& c, const Scene& s, const Fault& f, const Snapshot&
     if (damaged && !(f.sticky || f.err == ShortWrite)) return "reports a damaged file after a single failure";
     if (damaged != (o.message.find("; the file is damaged") != std::string::npos))
       return "the message does not say the file is damaged: " + o.message;
-    if ((old == FileWriteError::OldFile::Kept) != (o.message.find("; the file was left as it was") != std::string::npos))
+    if ((old == FileWriteError::OldFile::Kept) !=
+        (o.message.find("; the file was left as it was") != std::string::npos))
       return "the message does not say the file was kept: " + o.message;
     Snapshot expected = before;
     Snapshot seen = after;
@@ -515,6 +513,10 @@ TEST_F(FileSweep, EveryFailureOfEveryCallKeepsTheOldContentOrPutsTheNewOne) {
     ASSERT_EQ(Check(c, s, Fault{}, before, Snap(s.dir), clean), "");
     EXPECT_EQ(clean.kind, c.refused ? "error" : "ok") << clean.message;
     EXPECT_TRUE(clean.cloexec) << "a file was opened without close-on-exec";
+    if (c.refused) {
+      EXPECT_EQ(clean.calls[Open], 0) << "a file was opened for a write that must be refused";
+      EXPECT_EQ(clean.calls[Pwrite], 0) << "bytes were written for a write that must be refused";
+    }
     Done(s);
 
     for (int call = 0; call < CallCount; ++call) {
@@ -546,9 +548,11 @@ TEST_F(FileSweep, EveryFailureOfAReadIsReportedAndNoneBlocks) {
   };
   const std::vector<ReadCase> cases = {
       {"an empty file", [](const std::string& p) { return Put(p, ""), std::string(); }, false},
-      {"a file of two buffers", [](const std::string& p) { return Put(p, Text('a', 70000)), Text('a', 70000); },
-       false},
-      {"a link", [](const std::string& p) { return Put(p + ".real", "x\n"), fs::create_symlink(p + ".real", p), std::string("x\n"); },
+      {"a file of two buffers", [](const std::string& p) { return Put(p, Text('a', 70000)), Text('a', 70000); }, false},
+      {"a link",
+       [](const std::string& p) {
+         return Put(p + ".real", "x\n"), fs::create_symlink(p + ".real", p), std::string("x\n");
+       },
        false},
       {"a pipe nobody writes to", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644), std::string(); }, true},
       {"a folder", [](const std::string& p) { return fs::create_directory(p), std::string(); }, true},
