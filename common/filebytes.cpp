@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -376,12 +377,16 @@ constexpr int TempNameTries = 100;
 // as it creates the file. -1 with errno set when none can be made.
 int CreateTemp(const std::string& folder, bool replacing, std::string& temp) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static unsigned long long seed =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<unsigned long long>(::getpid()) << 32);
+  static std::atomic<unsigned long long> counter{0};
   for (int attempt = 0; attempt < TempNameTries; ++attempt) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    unsigned long long r = seed >> 16;
+    // Time, process and a count, mixed: names differ between threads and
+    // processes, and O_EXCL settles the rare clash.
+    unsigned long long r =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<unsigned long long>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ULL);
+    r = (r ^ (r >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    r = (r ^ (r >> 27)) * 0x94D049BB133111EBULL;
+    r ^= r >> 31;
     std::string suffix(6, 'x');
     for (char& c : suffix) {
       c = letters[r % (sizeof letters - 1)];
