@@ -402,6 +402,16 @@ const std::vector<Case>& WriteCases() {
          s.bytes = Text('A', 400);
        },
        true},
+      {"a file the user may not write",
+       [](Scene& s) {
+         const std::string own = s.dir + "/own";
+         fs::create_directory(own);
+         ASSERT_EQ(::chown(own.c_str(), Nobody, Nobody), 0);
+         s.write = s.target = own + "/ro.pas";
+         MakeFile(s.target, Text('a', 300), 0444, Nobody);
+         s.bytes = Text('A', 400);
+       },
+       true, true},
       {"a pipe",
        [](Scene& s) {
          s.write = s.target = s.dir + "/pipe.pas";
