@@ -205,7 +205,7 @@ TEST_F(FileCommands, ConvertFailuresLeaveTheFileAsItWas) {
   const std::string message = Thrown([&] { ConvertUnixToDosFile(f.string()); });
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(message.rfind("File '" + f.string() + "' cannot be written: ", 0), 0u) << message;
+  EXPECT_EQ(message, "File '" + f.string() + "' cannot be written: File too large; the file was left as it was");
   EXPECT_EQ(Slurp(f), original);
   EXPECT_EQ(Names(), (std::vector<std::string>{"big.c", "plain"}));
 }
