@@ -4,14 +4,49 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
+#include "filesyscalls.h"
+
 namespace {
+
+constexpr FileSysCalls SystemCalls = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    [](int fd) { return ::close(fd); },
+    [](int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); },
+    [](int fd, const void* buffer, size_t count, off_t offset) { return ::pwrite(fd, buffer, count, offset); },
+    [](int fd, struct stat* st) { return ::fstat(fd, st); },
+    [](const char* path, struct stat* st) { return ::stat(path, st); },
+    [](const char* path, struct stat* st) { return ::lstat(path, st); },
+    [](const char* path, char* buffer, size_t size) { return ::readlink(path, buffer, size); },
+    [](int dirFd, const char* path, int mode, int flags) { return ::faccessat(dirFd, path, mode, flags); },
+    [](int fd, int mode, off_t offset, off_t length) { return ::fallocate(fd, mode, offset, length); },
+    [](int fd, off_t length) { return ::ftruncate(fd, length); },
+    [](int fd) { return ::fsync(fd); },
+    [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+    [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+    [](const char* from, const char* to) { return ::rename(from, to); },
+    [](const char* path) { return ::unlink(path); },
+};
+
+}  // namespace
+
+FileSysCalls fileSysCalls = SystemCalls;
+
+FileSysCalls SystemFileSysCalls() { return SystemCalls; }
+
+namespace {
+
+FileSysCalls& sys = fileSysCalls;
 
 std::string Reason(int err) { return std::system_category().message(err); }
 
@@ -19,69 +54,58 @@ std::string Reason(int err) { return std::system_category().message(err); }
 struct Fd {
   int fd = -1;
   ~Fd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) sys.close(fd);
   }
 };
 
-std::string FolderOf(const std::string& path);
-
-// The file a name stands for: symbolic links are followed, also to a file
-// that does not exist yet, so the rename replaces (or makes) the file the
-// link names and not the link. A loop of links is left to the write to
-// report.
-std::string TargetOf(const std::string& fileName) {
-  std::string name = fileName;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
-    const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
-    if (n <= 0) return name;
-    link.resize(static_cast<std::size_t>(n));
-    name = link.front() == '/' ? link : FolderOf(name) + "/" + link;
-  }
-  return name;
+// Why a file that is there cannot be read or written as text ("" for a
+// regular file).
+std::string NotRegular(mode_t mode) {
+  if (S_ISREG(mode)) return "";
+  if (S_ISDIR(mode)) return Reason(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a named pipe, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+  return "Not a regular file";
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+// The error number that goes with NotRegular.
+int NotRegularCode(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 
 }  // namespace
 
 std::string ReadFileBytes(const std::string& fileName) {
-  Fd in{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)};
-  struct stat st;
-  if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = in.fd >= 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
-    throw FileReadError("File '" + fileName + "' cannot be opened for reading", err, Reason(err));
+  auto cannotOpen = [&](int err, const std::string& reason) {
+    throw FileReadError("File '" + fileName + "' cannot be opened for reading" + (reason.empty() ? "" : ": " + reason),
+                        err, reason.empty() ? Reason(err) : reason);
+  };
+  auto cannotRead = [&](int err) {
+    throw FileReadError("File '" + fileName + "' cannot be read: " + Reason(err), err, Reason(err));
+  };
+  // Opened without waiting, so that a named pipe nobody writes to cannot hold
+  // the program up; only a regular file is read.
+  Fd in{sys.open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
+  if (in.fd < 0) {
+    const int err = errno;
+    // A socket cannot be opened at all; say what it is.
+    struct stat st;
+    if (sys.stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+      cannotOpen(NotRegularCode(st.st_mode), NotRegular(st.st_mode));
+    cannotOpen(err, "");
   }
+  struct stat st;
+  if (sys.fstat(in.fd, &st) != 0) cannotRead(errno);
+  if (S_ISDIR(st.st_mode)) cannotOpen(EISDIR, "");
+  if (!S_ISREG(st.st_mode)) cannotOpen(NotRegularCode(st.st_mode), NotRegular(st.st_mode));
   std::string bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    const ssize_t n = sys.read(in.fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      throw FileReadError("File '" + fileName + "' cannot be read: " + Reason(err), err, Reason(err));
+      cannotRead(errno);
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
@@ -175,88 +199,271 @@ std::string EncodeFileText(std::string_view utf8, bool latin1) {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& fileName, const std::string& what, int err) {
-  throw FileWriteError("File '" + fileName + "' " + what + ": " + Reason(err), err, Reason(err));
+std::string Note(FileWriteError::OldFile old) {
+  switch (old) {
+    case FileWriteError::OldFile::Kept: return "the file was left as it was";
+    case FileWriteError::OldFile::Damaged: return "the file is damaged";
+    case FileWriteError::OldFile::None: break;
+  }
+  return "";
 }
 
-// Writes the file over its old content: the space is asked for first, then
-// the bytes go in, the file is cut to their length and flushed to disk.
+}  // namespace
+
+std::string FileWriteError::OldFileNote() const { return Note(old_); }
+
+namespace {
+
+using OldFile = FileWriteError::OldFile;
+
+[[noreturn]] void Fail(const std::string& fileName, const std::string& what, int err, OldFile old,
+                       std::string reason = "") {
+  if (reason.empty()) reason = Reason(err);
+  const std::string note = Note(old);
+  throw FileWriteError("File '" + fileName + "' " + what + ": " + reason + (note.empty() ? "" : "; " + note), err,
+                       reason, old);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a name stands for, symbolic links followed (also to a file that
+// does not exist yet, so the rename replaces or makes the file the link names
+// and not the link), and what lstat says of it.
+struct Target {
+  std::string name;
+  bool exists = false;
+  struct stat st {};
+};
+
+// As many links as the system itself follows before it calls it a loop.
+constexpr int MaxLinks = 40;
+
+Target TargetOf(const std::string& fileName) {
+  auto fail = [&](int err) { Fail(fileName, "cannot be written", err, OldFile::None); };
+  Target t;
+  t.name = fileName;
+  for (int links = 0;; ++links) {
+    if (sys.lstat(t.name.c_str(), &t.st) != 0) {
+      // Only a name that is not there is a new file; any other error may
+      // hide a file (or a link) that must not be replaced.
+      if (errno == ENOENT) return t;
+      fail(errno);
+    }
+    if (!S_ISLNK(t.st.st_mode)) {
+      t.exists = true;
+      return t;
+    }
+    if (links == MaxLinks) fail(ELOOP);
+    std::string link(static_cast<std::size_t>(t.st.st_size > 0 ? t.st.st_size + 1 : PATH_MAX), '\0');
+    for (;;) {
+      const ssize_t n = sys.readlink(t.name.c_str(), link.data(), link.size());
+      if (n < 0) fail(errno);
+      if (n == 0) fail(ENOENT);
+      if (static_cast<std::size_t>(n) < link.size()) {
+        link.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      link.resize(link.size() * 2);  // the link grew since lstat
+    }
+    t.name = link.front() == '/' ? link : FolderOf(t.name) + "/" + link;
+  }
+}
+
+// Writes all of bytes at offset; false with errno set when a write fails.
+// `written` counts the bytes that reached the file.
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n =
+        sys.pwrite(fd, bytes.data() + written, bytes.size() - written, offset + static_cast<off_t>(written));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = sys.read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+int Retrying(const std::function<int()>& call) {
+  int r;
+  while ((r = call()) != 0 && errno == EINTR) {
+  }
+  return r;
+}
+
+// Writes the file over its old content. The old content is read first; the
+// space is asked for before a byte of it is touched, and when anything
+// fails the old length and bytes are put back, so the file holds the old
+// content or the new one, unless putting it back fails as well.
 void WriteInPlace(const std::string& fileName, const std::string& target, std::string_view bytes) {
-  auto fail = [&](int err) { Fail(fileName, "cannot be written", err); };
-  Fd out{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
-  if (out.fd < 0) fail(errno);
-  // A full disk or a size limit shows here, before the old content is
-  // touched; a file system that cannot reserve space just goes on.
-  if (!bytes.empty() && ::fallocate(out.fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS && errno != EINVAL)
-    fail(errno);
-  if (!WriteAll(out.fd, bytes)) fail(errno);
-  if (::ftruncate(out.fd, static_cast<off_t>(bytes.size())) != 0) fail(errno);
-  if (::fsync(out.fd) != 0) fail(errno);
+  auto kept = [&](int err, const std::string& reason = "") {
+    Fail(fileName, "cannot be written", err, OldFile::Kept, reason);
+  };
+  Fd out{sys.open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
+  if (out.fd < 0) kept(errno);
+  struct stat st;
+  if (sys.fstat(out.fd, &st) != 0) kept(errno);
+  if (!S_ISREG(st.st_mode)) kept(NotRegularCode(st.st_mode), NotRegular(st.st_mode));
+  std::string old;
+  old.reserve(static_cast<std::size_t>(st.st_size));
+  if (!ReadAll(out.fd, old)) kept(errno);
+
+  bool touched = false;  // whether bytes of the old content may have changed
+  auto putBack = [&](int err) {
+    bool ok = Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(old.size())); }) == 0;
+    if (touched) {
+      std::size_t written;
+      ok = WriteAllAt(out.fd, old, 0, written) && ok;
+      ok = ok && sys.fsync(out.fd) == 0;
+    }
+    Fail(fileName, "cannot be written", err, ok ? OldFile::Kept : OldFile::Damaged);
+  };
+
+  // A full disk or a size limit shows here. A reservation that fails may
+  // still have made the file longer; putBack cuts it again. A file system
+  // that cannot reserve space just goes on.
+  if (bytes.size() > old.size() &&
+      Retrying([&] { return sys.fallocate(out.fd, 0, 0, static_cast<off_t>(bytes.size())); }) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+    putBack(errno);
+  std::size_t written = 0;
+  const bool wrote = WriteAllAt(out.fd, bytes, 0, written);
+  const int writeErr = errno;
+  if (written > 0) touched = true;
+  if (!wrote) putBack(writeErr);
+  if (bytes.size() < old.size()) {
+    touched = true;
+    if (Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(bytes.size())); }) != 0) putBack(errno);
+  }
+  if (sys.fsync(out.fd) != 0) {
+    touched = true;
+    putBack(errno);
+  }
+  // The content is on disk: an error of close cannot lose it any more.
   const int fd = out.fd;
   out.fd = -1;
-  if (::close(fd) != 0) fail(errno);
+  sys.close(fd);
+}
+
+// Attempts at a free temporary name before giving up.
+constexpr int TempNameTries = 100;
+
+// Makes a temporary file in folder, closed on exec; its name goes to temp.
+// A file that replaces an existing one starts private (its mode is set
+// later); a new file gets the mode the umask allows, applied by the system
+// as it creates the file. -1 with errno set when none can be made.
+int CreateTemp(const std::string& folder, bool replacing, std::string& temp) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<unsigned long long> counter{0};
+  for (int attempt = 0; attempt < TempNameTries; ++attempt) {
+    // Time, process and a count, mixed: names differ between threads and
+    // processes, and O_EXCL settles the rare clash.
+    unsigned long long r =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<unsigned long long>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ULL);
+    r = (r ^ (r >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    r = (r ^ (r >> 27)) * 0x94D049BB133111EBULL;
+    r ^= r >> 31;
+    std::string suffix(6, 'x');
+    for (char& c : suffix) {
+      c = letters[r % (sizeof letters - 1)];
+      r /= sizeof letters - 1;
+    }
+    temp = folder + "/.kestrom-" + suffix;
+    const int fd = sys.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, replacing ? 0600 : 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
 
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
-  const std::string target = TargetOf(fileName);
-
-  struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  // The rename needs only the folder's permission; a file the user may not
-  // write stays as it is, as it would for a write in place.
-  if (exists && !S_ISDIR(st.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    Fail(fileName, "cannot be written", errno);
-  mode_t mode;
+  const Target t = TargetOf(fileName);
+  const std::string& target = t.name;
+  const bool exists = t.exists;
+  const OldFile old = exists ? OldFile::Kept : OldFile::None;
   if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    // A folder, a pipe or a device is not replaced by a plain file.
+    if (!S_ISREG(t.st.st_mode))
+      Fail(fileName, "cannot be written", NotRegularCode(t.st.st_mode), OldFile::None, NotRegular(t.st.st_mode));
+    // The rename needs only the folder's permission; a file the user may not
+    // write stays as it is, as it would for a write in place.
+    if (sys.faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail(fileName, "cannot be written", errno, old);
   }
+  const mode_t mode = t.st.st_mode & 07777;
 
   // The temporary file sits in the target's folder, so the rename never
   // crosses file systems and replaces the file in one step.
   const std::string folder = FolderOf(target);
-  std::string temp = folder + "/.kestrom-XXXXXX";
-  Fd out{::mkstemp(temp.data())};
+  std::string temp;
+  Fd out{CreateTemp(folder, exists, temp)};
   if (out.fd < 0) {
     const int err = errno;
     // A folder that takes no new file: a file that may be written is
     // written in place, as editors do.
-    if (exists && S_ISREG(st.st_mode)) return WriteInPlace(fileName, target, bytes);
-    Fail(fileName, exists ? "cannot be written" : "cannot be created", err);
+    if (exists) return WriteInPlace(fileName, target, bytes);
+    Fail(fileName, "cannot be created", err, old);
   }
-  auto discard = [&](const std::string& what, int err) {
-    ::close(out.fd);
+  auto discard = [&](int err) {
+    sys.close(out.fd);
     out.fd = -1;
-    ::unlink(temp.c_str());
-    Fail(fileName, what, err);
+    sys.unlink(temp.c_str());
+    Fail(fileName, "cannot be written", err, old);
   };
-  if (!WriteAll(out.fd, bytes)) discard("cannot be written", errno);
-  if (::fchmod(out.fd, mode) != 0) discard("cannot be written", errno);
-  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
-    // Kept where allowed: the owner needs root, the group membership.
-    if (::fchown(out.fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(out.fd, static_cast<uid_t>(-1), st.st_gid);
-    (void)!::fchmod(out.fd, mode);  // a change of owner clears the set-id bits
+  std::size_t written;
+  if (!WriteAllAt(out.fd, bytes, 0, written)) discard(errno);
+  if (exists) {
+    if (sys.fchmod(out.fd, mode) != 0) discard(errno);
+    if (t.st.st_uid != ::geteuid() || t.st.st_gid != ::getegid()) {
+      // Kept where allowed: the owner needs root, the group membership.
+      if (sys.fchown(out.fd, t.st.st_uid, t.st.st_gid) != 0)
+        (void)sys.fchown(out.fd, static_cast<uid_t>(-1), t.st.st_gid);
+      // A change of owner clears the set-id bits.
+      if (sys.fchmod(out.fd, mode) != 0) discard(errno);
+    }
   }
-  if (::fsync(out.fd) != 0) discard("cannot be written", errno);
+  if (sys.fsync(out.fd) != 0) discard(errno);
   const int fd = out.fd;
   out.fd = -1;
-  if (::close(fd) != 0) {
+  if (sys.close(fd) != 0) {
     const int err = errno;
-    ::unlink(temp.c_str());
-    Fail(fileName, "cannot be written", err);
+    sys.unlink(temp.c_str());
+    Fail(fileName, "cannot be written", err, old);
   }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+  if (sys.rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temp.c_str());
-    Fail(fileName, "cannot be replaced", err);
+    sys.unlink(temp.c_str());
+    // Refused for this file alone (a file mounted in place; another user's
+    // file in a sticky folder) while the file itself may be written.
+    if (exists && (err == EBUSY || err == EPERM)) return WriteInPlace(fileName, target, bytes);
+    Fail(fileName, "cannot be replaced", err, old);
   }
   // The new name on disk too.
-  Fd dirFd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dirFd.fd >= 0) (void)::fsync(dirFd.fd);
+  Fd dirFd{sys.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)};
+  if (dirFd.fd >= 0) (void)sys.fsync(dirFd.fd);
 }

@@ -11,8 +11,10 @@
 #include <utility>
 
 // The whole file. Throws FileReadError "File '<name>' cannot be opened for
-// reading" when it cannot be opened (a folder included), or a message naming
-// the file and the reason when reading fails.
+// reading" when it cannot be opened (a folder included), the same followed by
+// the reason for another file that is not a regular file (a named pipe, a
+// device, a socket), which is refused without waiting or reading, or a
+// message naming the file and the reason when reading fails.
 std::string ReadFileBytes(const std::string& fileName);
 
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
@@ -58,7 +60,21 @@ class FileReadError : public FileError {
 
 class FileWriteError : public FileError {
  public:
-  using FileError::FileError;
+  // What became of the file that was there before the write.
+  enum class OldFile {
+    None,     // there was none, or it is not known whether there was one
+    Kept,     // it holds its old content, as it did before the write
+    Damaged,  // it was written in place and its old content could not be put back
+  };
+  FileWriteError(const std::string& message, int code, std::string reason, OldFile old = OldFile::None)
+      : FileError(message, code, std::move(reason)), old_(old) {}
+  OldFile Old() const { return old_; }
+  // "the file was left as it was", "the file is damaged", or "" for None;
+  // the message ends with it.
+  std::string OldFileNote() const;
+
+ private:
+  OldFile old_;
 };
 
 // Writes `bytes` as the whole file: into a temporary file in the file's own
@@ -68,7 +84,16 @@ class FileWriteError : public FileError {
 // it named, which is replaced (or made). A file the user may not write is
 // refused, as a write in place would refuse it. Where the folder takes no
 // new file but the file itself may be written, the file is written in place
-// and flushed to disk; the space is asked for first, so a full disk leaves
-// the old content. Throws FileWriteError naming the file and the reason; no
-// temporary file is left behind.
+// and flushed to disk, as it is when the rename is refused for the file alone
+// (a file mounted in place, another user's file in a sticky folder). Then the
+// old content is read first and the space asked for, and a write that fails
+// puts the old length and bytes back; only when that fails too is the file
+// reported damaged. A file that is not a regular file (a folder, a named
+// pipe, a device, a socket) and a loop of symbolic links are refused before
+// anything is written. Throws FileWriteError naming the file and the reason
+// and, for a file that was there, ending "; the file was left as it was" or
+// "; the file is damaged"; no temporary file is left behind.
+//
+// A replaced file is a new file: other hard links to the old one keep the old
+// content. A file written in place changes for every link.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);

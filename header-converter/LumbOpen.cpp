@@ -49,7 +49,8 @@ void WriteFileReplacing(const std::string& file, const std::string& bytes) {
   try {
     WriteFileAtomic(file, bytes);
   } catch (const FileWriteError& e) {
-    throw std::runtime_error("Cannot create file \"" + file + "\". " + e.Reason());
+    const std::string note = e.OldFileNote();
+    throw std::runtime_error("Cannot create file \"" + file + "\". " + e.Reason() + (note.empty() ? "" : "; " + note));
   }
 }
 

@@ -47,15 +47,17 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle);
 // The file name without its folder.
 std::string BareName(const std::string& file);
 
-// The whole file as bytes, read as ReadFileBytes does; throws
-// std::runtime_error with the message Cannot open file "NAME". REASON
+// The whole file as bytes, read as ReadFileBytes does (a file that is not a
+// regular file refused without waiting); throws std::runtime_error with the
+// message Cannot open file "NAME". REASON
 std::string ReadPaneFile(const std::string& file);
 
 // Replaces the file's content by bytes as WriteFileAtomic does (mode, owner
 // and symbolic link kept; a file the user may not write refused; written in
 // place when its folder takes no temporary file). Throws std::runtime_error
-// with the message Cannot create file "NAME". REASON and leaves the old file
-// as it was.
+// with the message Cannot create file "NAME". REASON, followed for a file
+// that was there by "; the file was left as it was" (or, when a write in
+// place could not put the old content back, "; the file is damaged").
 void WriteFileReplacing(const std::string& file, const std::string& bytes);
 
 // The lines of a text: split at LF, a CR before it dropped; a final line

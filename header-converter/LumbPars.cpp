@@ -245,7 +245,14 @@ void LumbEngine::FinishConversion() {
     WriteFileAtomic(UnitFileName, Output.Written());
   } catch (const FileWriteError& e) {
     Output.ForgetWritten();
-    RaiseIOError(e.Code(), "replacing", UnitFileName);
+    // The message says whether the old unit is still there as it was.
+    const std::string note = e.OldFileNote();
+    try {
+      RaiseIOError(e.Code(), "replacing", UnitFileName);
+    } catch (const LumbIOError& io) {
+      if (note.empty()) throw;
+      throw LumbIOError(io.Code(), std::string(io.what()) + "; " + note, io.File());
+    }
   }
   Output.ForgetWritten();
 }

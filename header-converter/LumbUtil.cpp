@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,12 +66,24 @@ void TextFile::Reset(const std::string& name) {
 bool TextFile::TryReset(const std::string& name) {
   Close();
   errno = 0;
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
+  // Opened without waiting, so that a named pipe nobody writes to cannot hold
+  // the conversion up; only a regular file is read.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    errno = EISDIR;
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    // A pipe or a device is refused as a file that may not be read as text.
+    const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
     return false;
   }
   f_ = f;

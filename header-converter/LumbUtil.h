@@ -237,7 +237,8 @@ class TextFile {
   // Opens an existing file for reading.
   void Reset(const std::string& name);
   // As Reset, but answers false instead of raising when the file cannot be
-  // opened for reading (missing, unreadable, a folder).
+  // opened for reading (missing, unreadable, a folder, a named pipe or any
+  // other file that is not a regular file, which is refused without waiting).
   bool TryReset(const std::string& name);
   // Creates the file, or empties an existing one, for writing.
   void Rewrite(const std::string& name);

@@ -7,17 +7,21 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -45,6 +49,13 @@ struct stat Stat(const std::string& path) {
   return st;
 }
 
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 mode_t Umask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -63,16 +74,25 @@ std::string Thrown(const std::function<void()>& fn) {
   return "";
 }
 
+// Runs fn in a child (root, or 65534 with asNobody) that a timer ends after
+// five seconds, and gives back what fn returned, or "blocked" when the timer
+// ended it.
+std::string InChild(const std::function<std::string()>& fn, bool asNobody);
+
 // Runs fn in a child that is uid and gid 65534 and gives back what fn
 // returned ("child failed" when the child could not drop its rights or died).
-std::string AsNobody(const std::function<std::string()>& fn) {
+std::string AsNobody(const std::function<std::string()>& fn) { return InChild(fn, true); }
+
+std::string InChild(const std::function<std::string()>& fn, bool asNobody) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "no pipe";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipeFds[0]);
     std::string result = "child failed";
-    if (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0) result = "ok:" + fn();
+    ::alarm(5);
+    if (!asNobody || (::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0))
+      result = "ok:" + fn();
     (void)!::write(pipeFds[1], result.data(), result.size());
     ::_exit(0);
   }
@@ -84,6 +104,7 @@ std::string AsNobody(const std::function<std::string()>& fn) {
   ::close(pipeFds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "blocked";
   if (result.rfind("ok:", 0) != 0) return "child failed: " + result;
   return result.substr(3);
 }
@@ -96,6 +117,7 @@ class FileWrite : public ::testing::Test {
     dir = tmpl;
   }
   void TearDown() override {
+    for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
     std::error_code ec;
     // Folders made read-only by a test must open again for the clean-up.
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
@@ -128,7 +150,36 @@ class FileWrite : public ::testing::Test {
     return path;
   }
 
+  // A small file system of the given type ("tmpfs" or "ext4", 1 MB, no
+  // blocks kept for root) mounted at a new folder, its name; "" with why in
+  // `why` when it cannot be had here.
+  std::string Mount(const std::string& type, std::string& why) {
+    if (::geteuid() != 0) {
+      why = "mounting needs root";
+      return "";
+    }
+    const std::string at = Path(type);
+    fs::create_directory(at);
+    if (type == "tmpfs") {
+      if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        why = std::string("tmpfs cannot be mounted: ") + std::strerror(errno);
+        return "";
+      }
+    } else {
+      const std::string image = Path(type + ".img");
+      const std::string make = "truncate -s 1M '" + image + "' && mkfs.ext4 -q -F -m 0 '" + image +
+                               "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + at + "' 2>/dev/null";
+      if (std::system(make.c_str()) != 0) {
+        why = "no ext4 image can be made and loop-mounted here (needs mkfs.ext4 and loop devices)";
+        return "";
+      }
+    }
+    mounts.push_back(at);
+    return at;
+  }
+
   std::string dir;
+  std::vector<std::string> mounts;
 };
 
 TEST_F(FileWrite, NewAndReplacedFilesGetWholeContentAndTheRightMode) {
@@ -177,11 +228,10 @@ TEST_F(FileWrite, SymbolicLinksStayAndTheirTargetIsReplaced) {
 }
 
 TEST_F(FileWrite, FailuresNameTheFileAndLeaveNothingBehind) {
-  // A folder in the way of the file: it stays as it was.
+  // A folder in the way of the file: refused before anything is written.
   fs::create_directories(Path("taken/inner"));
   const std::string taken = Path("taken");
-  const std::string message = Thrown([&] { WriteFileAtomic(taken, "x"); });
-  EXPECT_EQ(message.rfind("File '" + taken + "' cannot be replaced: ", 0), 0u) << message;
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }), "File '" + taken + "' cannot be written: Is a directory");
   EXPECT_TRUE(fs::is_directory(Path("taken/inner")));
   // No folder for the file at all.
   const std::string nowhere = Path("no/such.pas");
@@ -218,7 +268,7 @@ TEST_F(FileWrite, AFileTheUserMayNotWriteIsRefused) {
 
   for (const std::string& f : {mine, theirs}) {
     EXPECT_EQ(AsNobody([&] { return Thrown([&] { WriteFileAtomic(f, "lost"); }); }),
-              "File '" + f + "' cannot be written: Permission denied");
+              "File '" + f + "' cannot be written: Permission denied; the file was left as it was");
   }
   EXPECT_EQ(Slurp(mine), "kept");
   EXPECT_EQ(Stat(mine).st_mode & 07777, 0444u);
@@ -269,6 +319,131 @@ TEST_F(FileWrite, AFailedWriteInPlaceIsReportedAndKeepsTheOldContent) {
   EXPECT_EQ(message.rfind("File '" + f + "' cannot be written: ", 0), 0u) << message;
   EXPECT_EQ(Slurp(f), "old\r\n");
   EXPECT_EQ(Names(closed), std::vector<std::string>{"u.pas"});
+}
+
+TEST_F(FileWrite, ALoopOfLinksIsRefusedAndStays) {
+  fs::create_symlink("b", Path("a"));
+  fs::create_symlink("a", Path("b"));
+  fs::create_symlink("y", Path("x"));
+  fs::create_symlink("z", Path("y"));
+  fs::create_symlink("x", Path("z"));
+  for (const char* name : {"a", "x", "y"}) {
+    EXPECT_EQ(Thrown([&] { WriteFileAtomic(Path(name), "text"); }),
+              "File '" + Path(name) + "' cannot be written: Too many levels of symbolic links");
+  }
+  const std::vector<std::pair<std::string, std::string>> links = {
+      {"a", "b"}, {"b", "a"}, {"x", "y"}, {"y", "z"}, {"z", "x"}};
+  for (const auto& [link, to] : links) {
+    EXPECT_TRUE(fs::is_symlink(Path(link))) << link;
+    EXPECT_EQ(fs::read_symlink(Path(link)).string(), to);
+  }
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a", "b", "x", "y", "z"}));
+}
+
+// Nothing is written to, read from or put in the place of a file that is not
+// a regular file, and nothing waits for a pipe's other end.
+TEST_F(FileWrite, SpecialFilesAreRefusedWithoutBlocking) {
+  struct Special {
+    std::string name;
+    std::string reason;
+    mode_t type;
+  };
+  std::vector<Special> specials = {{"pipe.h", "Is a named pipe, not a regular file", S_IFIFO},
+                                   {"folder", "Is a directory", S_IFDIR}};
+  ASSERT_EQ(::mkfifo(Path("pipe.h").c_str(), 0666), 0);
+  fs::create_directory(Path("folder"));
+  if (::geteuid() == 0) {  // a node of the same device as /dev/null
+    ASSERT_EQ(::mknod(Path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    specials.push_back({"null", "Is a device, not a regular file", S_IFCHR});
+  }
+  const std::string text(100000, 'x');
+  for (const Special& sp : specials) {
+    const std::string f = Path(sp.name);
+    const std::string read = InChild(
+        [&] {
+          try {
+            return "read " + std::to_string(ReadFileBytes(f).size()) + " bytes";
+          } catch (const FileReadError& e) {
+            return std::string(e.what());
+          }
+        },
+        false);
+    if (sp.type == S_IFDIR) {
+      EXPECT_EQ(read, "File '" + f + "' cannot be opened for reading");
+    } else {
+      EXPECT_EQ(read, "File '" + f + "' cannot be opened for reading: " + sp.reason);
+    }
+    EXPECT_EQ(InChild([&] { return Thrown([&] { WriteFileAtomic(f, text); }); }, false),
+              "File '" + f + "' cannot be written: " + sp.reason);
+    EXPECT_EQ(Stat(f).st_mode & S_IFMT, sp.type) << f;
+  }
+  std::vector<std::string> names;
+  for (const Special& sp : specials) names.push_back(sp.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Names(dir), names);
+}
+
+// The file is written in place (its folder takes no new file) on a file
+// system with less room than the new text needs: the old content stays,
+// without a byte of padding, and the message says so.
+TEST_F(FileWrite, AFullDiskLeavesTheOldContentOfAFileWrittenInPlace) {
+  if (!CanDropRights()) GTEST_SKIP() << "needs root to run the case as uid 65534";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  for (const std::string type : {"tmpfs", "ext4"}) {
+    SCOPED_TRACE(type);
+    std::string why;
+    const std::string at = Mount(type, why);
+    if (at.empty()) {
+      std::cout << "[ SKIPPED  ] the " << type << " case: " << why << "\n";
+      continue;
+    }
+    ASSERT_EQ(::chmod(at.c_str(), 0755), 0);
+    std::string old;
+    for (int i = 0; old.size() < 20000; ++i) old += "old line " + std::to_string(i) + "\r\n";
+    const std::string f = File(at + "/u.pas", old, 0644, Nobody);
+    // Fill the disk, then give back about 100 KB.
+    const std::string filler = at + "/filler";
+    {
+      Fd out{::open(filler.c_str(), O_WRONLY | O_CREAT, 0600)};
+      const std::string block(65536, 'f');
+      while (::write(out.fd, block.data(), block.size()) > 0) {
+      }
+      struct stat st {};
+      ASSERT_EQ(::fstat(out.fd, &st), 0);
+      ASSERT_EQ(::ftruncate(out.fd, std::max<off_t>(st.st_size - 100 * 1024, 0)), 0);
+    }
+    const std::string message =
+        AsNobody([&] { return Thrown([&] { WriteFileAtomic(f, std::string(2 * 1024 * 1024, 'n')); }); });
+    EXPECT_EQ(message, "File '" + f + "' cannot be written: No space left on device; the file was left as it was");
+    EXPECT_EQ(Slurp(f).size(), old.size());
+    EXPECT_TRUE(Slurp(f) == old);
+    EXPECT_EQ(Stat(f).st_uid, Nobody);
+  }
+}
+
+// A rename refused for the file alone, while the file may be written: the
+// file is written in place.
+TEST_F(FileWrite, AFileThatCannotBeRenamedOverIsWrittenInPlace) {
+  if (!CanDropRights()) GTEST_SKIP() << "needs root to run the case as uid 65534";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  // Another user's file in a sticky folder: the rename is not permitted.
+  const std::string sticky = Folder("sticky", 01777, 0);
+  const std::string shared = File(sticky + "/shared.pas", "old text\r\n", 0666, 0);
+  EXPECT_EQ(AsNobody([&] { return Thrown([&] { WriteFileAtomic(shared, "new\r\n"); }); }), "");
+  EXPECT_EQ(Slurp(shared), "new\r\n");
+  EXPECT_EQ(Stat(shared).st_uid, 0u);
+  EXPECT_EQ(Names(sticky), std::vector<std::string>{"shared.pas"});
+
+  // A file mounted over another: the rename finds it busy.
+  const std::string source = File(Path("source.pas"), "old source\r\n", 0644, 0);
+  const std::string place = File(Path("place.pas"), "hidden\r\n", 0644, 0);
+  if (::mount(source.c_str(), place.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    std::cout << "[ SKIPPED  ] the mounted file: " << std::strerror(errno) << "\n";
+    return;
+  }
+  mounts.push_back(place);
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(place, "through the mount\r\n"); }), "");
+  EXPECT_EQ(Slurp(source), "through the mount\r\n");
 }
 
 }  // namespace

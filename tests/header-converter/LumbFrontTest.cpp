@@ -2,11 +2,13 @@
 // batch over the real engine in a scratch folder.
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <functional>
 
 #include "LumbOpen.h"
@@ -22,14 +24,17 @@ constexpr uid_t Nobody = 65534;
 
 // Runs fn in a forked child that is uid and gid 65534 and gives back what fn
 // returned ("child failed" when the child could not drop its rights).
-std::string AsNobody(const std::function<std::string()>& fn) {
+// Runs fn in a child (uid 65534 with asNobody) that a timer ends after five
+// seconds; what fn returned or threw, or "blocked".
+std::string InChild(const std::function<std::string()>& fn, bool asNobody) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    alarm(5);
     std::string result = "child failed";
-    if (setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0) {
+    if (!asNobody || (setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0)) {
       try {
         result = "ok:" + fn();
       } catch (const std::exception& e) {
@@ -46,8 +51,11 @@ std::string AsNobody(const std::function<std::string()>& fn) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "blocked";
   return result.rfind("ok:", 0) == 0 ? result.substr(3) : "child failed: " + result;
 }
+
+std::string AsNobody(const std::function<std::string()>& fn) { return InChild(fn, true); }
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -270,6 +278,20 @@ TEST(PaneFileTest, ReplacingKeepsTheModeAndReportsFailures) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + dir / "no/such/u.pas" + "\". ", 0), 0u) << e.what();
   }
+  // A failure says that the file there was left as it was.
+  EXPECT_EQ(InChild(
+                [&] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{1024, 1024};
+                  setrlimit(RLIMIT_FSIZE, &limit);
+                  WriteFileReplacing(dir / "u.pas", std::string(4096, 'x'));
+                  return std::string("written");
+                },
+                false),
+            "Cannot create file \"" + dir / "u.pas" + "\". File too large; the file was left as it was");
+  EXPECT_EQ(ReadBytes(dir / "u.pas"), "linked\r\n");
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"u.pas"}));
+
   try {
     ReadPaneFile(dir / "missing.pas");
     ADD_FAILURE() << "no exception";
@@ -397,6 +419,31 @@ TEST(FileOpenTest, AnExceptionEndsTheBatchWhereItIs) {
   EXPECT_FALSE(Exists(dir / "C.PAS"));
 }
 
+// A named pipe chosen as a header: neither the conversion nor the pane load
+// waits for something to write to it.
+TEST(FileOpenTest, APipeChosenAsAHeaderIsRefusedWithoutWaiting) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.h").c_str(), 0644), 0);
+  const std::string pipe = dir / "pipe.h";
+  EXPECT_EQ(InChild(
+                [&] {
+                  Batch b;
+                  b.view.chosen = {pipe};
+                  FileOpen(b.view, b.engine, false);
+                  std::string seen;
+                  for (const std::string& m : b.view.messages) seen += m + "\n";
+                  try {
+                    ReadPaneFile(b.view.header);
+                  } catch (const std::runtime_error& e) {
+                    seen += e.what();
+                  }
+                  return seen;
+                },
+                false),
+            NoHeaderMessage(pipe) + "\nCannot open file \"" + pipe + "\". Is a named pipe, not a regular file");
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"pipe.h"}));
+}
+
 TEST(FileOpenTest, CancellingOnlyEmptiesTheList) {
   Batch b;
   b.view.items = {"old"};
@@ -466,7 +513,7 @@ TEST(FileOpenTest, AReplacedUnitKeepsItsModeOwnerAndLink) {
               FileOpen(b.view, b.engine, false);
               return std::string("converted");
             }),
-            "File access denied while replacing " + dir / "RO.PAS");
+            "File access denied while replacing " + dir / "RO.PAS" + "; the file was left as it was");
   EXPECT_EQ(ReadBytes(dir / "RO.PAS"), "old\r\n");
   EXPECT_EQ(ModeOf(dir / "RO.PAS"), 0444u);
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"LN.PAS", "RO.PAS", "ln.h", "ro.h", "units"}));

@@ -205,7 +205,7 @@ TEST_F(FileCommands, ConvertFailuresLeaveTheFileAsItWas) {
   const std::string message = Thrown([&] { ConvertUnixToDosFile(f.string()); });
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(message.rfind("File '" + f.string() + "' cannot be written: ", 0), 0u) << message;
+  EXPECT_EQ(message, "File '" + f.string() + "' cannot be written: File too large; the file was left as it was");
   EXPECT_EQ(Slurp(f), original);
   EXPECT_EQ(Names(), (std::vector<std::string>{"big.c", "plain"}));
 }
@@ -229,10 +229,10 @@ TEST_F(FileCommands, AtomicWriteKeepsModesAndLeavesNothingOnFailure) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(Slurp(f), "two");
 
-  // A folder in the way of the file: the rename fails, the folder stays.
+  // A folder in the way of the file is refused and stays.
   fs::create_directories(dir / "taken" / "inner");
   const std::string taken = (dir / "taken").string();
-  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }).rfind("File '" + taken + "' cannot be replaced: ", 0), 0u);
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }), "File '" + taken + "' cannot be written: Is a directory");
   // No folder for the file at all.
   const std::string nowhere = (dir / "no" / "such.c").string();
   EXPECT_NE(Thrown([&] { WriteFileAtomic(nowhere, "x"); }), "");
