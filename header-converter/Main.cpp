@@ -89,8 +89,10 @@ TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   };
   ChoosePrinter = [this](QPrinter* printer) {
+    // Its output-file field completes names in a popup list, as the file
+    // dialogs do.
     QPrintDialog dialog(printer, this);
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
   };
   ChoosePageSetup = [this](QPrinter* printer) {
     QPageSetupDialog dialog(printer, this);
