@@ -495,7 +495,12 @@ void TMainForm::TranslateProc() {
   messageClock_.invalidate();
   RunCommand(this, [this] { ::TranslateProc(*this); });
   setTranslating(false);
-  if (closeRequested_) close();
+  // The close asked for during the parse is made once; when it is
+  // cancelled, later Translates must not make it again.
+  if (closeRequested_) {
+    closeRequested_ = false;
+    close();
+  }
 }
 
 void TMainForm::Indent1Click() {

@@ -371,6 +371,36 @@ TEST_F(MainWindow, WhileAParseRunsTheProgressWindowStaysAndCommandsWait) {
   EXPECT_TRUE(form->Translate1->isEnabled());
 }
 
+TEST_F(MainWindow, AFailedCloseDuringAParseIsNotRepeatedByTheNextTranslate) {
+  std::string c;
+  for (int i = 0; i < 200; ++i) c += "int v" + std::to_string(i) + ";\r\n";
+  form->Cmemo->setText(QString::fromStdString(c));  // modified: closing asks
+  form->SetMessageInterval(0);
+  bool closedDuringParse = true;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!form->Translating()) return;
+    probe.stop();
+    closedDuringParse = form->close();
+  });
+  probe.start();
+  saveAnswers = {QMessageBox::Cancel};
+  form->TranslateProc();
+  probe.stop();
+  EXPECT_FALSE(closedDuringParse);
+  EXPECT_EQ(asked, (std::vector<QString>{"Save changes to the C text?"}));
+  EXPECT_TRUE(form->isVisible());
+
+  // The close was cancelled: later Translates leave the window open.
+  form->Cmemo->setModified(false);
+  form->TranslateProc();
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(MainWindow, FailuresOfTranslateGoToAMessageBoxAndTheWindowStays) {
   // A scanner table that cannot be loaded: the message is shown, nothing
   // else changes, and the next Translate after a repair works.
