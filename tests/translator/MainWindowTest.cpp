@@ -1072,6 +1072,7 @@ TEST_F(MainWindow, TheOpenDialogLeavesNoCompletionListBehind) {
   // A name typed into the dialog, and the dialog accepted while its
   // completion list is up, as Enter in the name field does.
   QTimer::singleShot(0, form, [&] {
+    const RejectOnExit guard(form->OpenDialog);
     ASSERT_TRUE(WaitUntil([&] { return form->OpenDialog->isVisible(); }));
     auto* edit = form->OpenDialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_TRUE(edit);

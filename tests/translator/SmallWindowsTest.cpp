@@ -278,6 +278,7 @@ TEST_F(TypesWindow, ASingleByteFileAsksBeforeItIsSavedAsUtf8) {
     QString asked;
     QTimer::singleShot(0, [&asked, answer] {
       ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+      const RejectOnExit guard(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_TRUE(box);
       asked = box->text();
