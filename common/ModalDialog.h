@@ -7,5 +7,5 @@
 class QDialog;
 
 // Runs `dialog` modally and gives its result; every popup still open when
-// it returns is closed.
+// it returns is asked once to close.
 int ExecModal(QDialog& dialog);

@@ -410,8 +410,7 @@ QString TMainForm::chooseFile(QFileDialog* dialog) {
 void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
   const std::string name = LocalName(fileName);
   const PaneText text = DecodeFileText(ReadFileBytes(name), name);
-  memo->LoadBytes(text.utf8, text.latin1);
-  if (memo == Cmemo) cFileName_ = fileName;
+  memo->LoadBytes(text.utf8, text.latin1, fileName);
 }
 
 // A pane read from a single-byte file is saved as one while its text fits;
@@ -427,11 +426,7 @@ bool TMainForm::saveFile(TSyntaxMemo* memo, const QString& name) {
     }
   }
   WriteFileAtomic(LocalName(name), EncodeFileText(text, latin1));
-  memo->Latin1File = latin1;
-  if (memo == Cmemo) {
-    Cmemo->setModified(false);
-    cFileName_ = name;
-  }
+  memo->Saved(name, latin1);
   return true;
 }
 
@@ -440,13 +435,14 @@ bool TMainForm::saveFile(TSyntaxMemo* memo, const QString& name) {
 // none), No lets them go, Cancel keeps them and stops the command.
 bool TMainForm::maybeSaveC() {
   if (!Cmemo->isModified()) return true;
-  const QString name = cFileName_.isEmpty() ? QString("the C text") : QFileInfo(cFileName_).fileName();
+  const QString file = Cmemo->FileName;
+  const QString name = file.isEmpty() ? QString("the C text") : QFileInfo(file).fileName();
   switch (AskSaveChanges(QString("Save changes to %1?").arg(name))) {
     case QMessageBox::Yes: break;
     case QMessageBox::No: return true;
     default: return false;
   }
-  const QString target = cFileName_.isEmpty() ? chooseFile(SaveDialog) : cFileName_;
+  const QString target = file.isEmpty() ? chooseFile(SaveDialog) : file;
   if (target.isEmpty()) return false;
   bool saved = false;
   RunCommand(this, [&] { saved = saveFile(Cmemo, target); });
@@ -495,7 +491,12 @@ void TMainForm::TranslateProc() {
   messageClock_.invalidate();
   RunCommand(this, [this] { ::TranslateProc(*this); });
   setTranslating(false);
-  if (closeRequested_) close();
+  // The close asked for during the parse is made once; when it is
+  // cancelled, later Translates must not make it again.
+  if (closeRequested_) {
+    closeRequested_ = false;
+    close();
+  }
 }
 
 void TMainForm::Indent1Click() {

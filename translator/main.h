@@ -151,8 +151,6 @@ class TMainForm : public QMainWindow, public TranslateView {
   bool maybeSaveC();
   void dropFile(TSyntaxMemo* memo, const QString& fileName);
 
-  // The file the C pane was last opened from or saved to; empty for none.
-  QString cFileName_;
   bool translating_ = false;
   bool closeRequested_ = false;
   int messageInterval_ = 10;

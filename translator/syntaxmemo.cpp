@@ -7,6 +7,7 @@
 #include <Qsci/qscilexer.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,7 +28,7 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent) {
   connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateGutter);
   connect(
       this, &QsciScintillaBase::SCN_MODIFIED, this,
-      [this](int, int type, const char*, int, int, int, int, int, int token, int) { formUndoneOrRedone(type, token); });
+      [this](int, int type, const char*, int, int, int, int, int, int token, int) { fileUndoneOrRedone(type, token); });
 }
 
 void TSyntaxMemo::ApplySettings(const EditorSettings& s) {
@@ -89,34 +90,57 @@ void TSyntaxMemo::ApplyEdit(const TextEdit& e) {
   endUndoAction();
 }
 
-void TSyntaxMemo::LoadBytes(const std::string& bytes, bool latin1) {
+void TSyntaxMemo::LoadBytes(const std::string& bytes, bool latin1, const QString& fileName) {
+  FileChange change{{FileName, Latin1File}, {fileName, latin1}};
+  change.load = true;
+  change.unmodifiedBefore = !isModified();
+  change.saves = saves_;
   beginUndoAction();
   ApplyEdit(TextEdit{0, static_cast<std::size_t>(length()), bytes});
-  setFormUndoably(latin1);
+  changeFileUndoably(change);
   endUndoAction();
   SendScintilla(SCI_GOTOPOS, 0L);
+  setModified(false);
+}
+
+void TSyntaxMemo::Saved(const QString& fileName, bool latin1) {
+  FileName = fileName;
+  Latin1File = latin1;
+  ++saves_;
   setModified(false);
 }
 
 void TSyntaxMemo::EraseAll() {
   beginUndoAction();
   SendScintilla(SCI_CLEARALL);
-  setFormUndoably(false);
+  if (Latin1File) changeFileUndoably(FileChange{{FileName, true}, {FileName, false}});
   endUndoAction();
 }
 
-void TSyntaxMemo::setFormUndoably(bool latin1) {
-  if (latin1 == Latin1File) return;
-  formChanges_.emplace_back(Latin1File, latin1);
-  SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(formChanges_.size()), 0L);
-  Latin1File = latin1;
+void TSyntaxMemo::changeFileUndoably(FileChange change) {
+  FileName = change.after.name;
+  Latin1File = change.after.latin1;
+  fileChanges_.push_back(std::move(change));
+  SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(fileChanges_.size()), 0L);
 }
 
-void TSyntaxMemo::formUndoneOrRedone(int type, int token) {
-  if (!(type & SC_MOD_CONTAINER) || token < 1 || static_cast<std::size_t>(token) > formChanges_.size()) return;
-  const auto [before, after] = formChanges_[static_cast<std::size_t>(token) - 1];
-  if (type & SC_PERFORMED_UNDO) Latin1File = before;
-  if (type & SC_PERFORMED_REDO) Latin1File = after;
+// The editor has one point at which the text counts as unmodified. Undoing
+// or redoing a load moves it to where that undo or redo ends when the text
+// there is its file's text; the point can only be set once the last step
+// is done.
+void TSyntaxMemo::fileUndoneOrRedone(int type, int token) {
+  if ((type & SC_MOD_CONTAINER) && token >= 1 && static_cast<std::size_t>(token) <= fileChanges_.size()) {
+    const FileChange& change = fileChanges_[static_cast<std::size_t>(token) - 1];
+    const bool undo = (type & SC_PERFORMED_UNDO) != 0;
+    const PaneFile& file = undo ? change.before : change.after;
+    FileName = file.name;
+    Latin1File = file.latin1;
+    if (change.load) unmodifiedAtEnd_ = change.saves == saves_ && (!undo || change.unmodifiedBefore);
+  }
+  if (type & SC_LASTSTEPINUNDOREDO) {
+    if (unmodifiedAtEnd_) setModified(false);
+    unmodifiedAtEnd_ = false;
+  }
 }
 
 // A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z, Ctrl+C

@@ -6,10 +6,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 #include <Qsci/qsciscintilla.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "textlines.h"
@@ -39,9 +39,12 @@ class TSyntaxMemo : public QsciScintilla {
   // The text as bytes (UTF-8), and replacing it (undoable).
   std::string Bytes() const;
   void SetBytes(const std::string& bytes);
-  // Replaces the text by a file's, as one undoable step with its form
-  // (Latin1File), and marks the text unmodified.
-  void LoadBytes(const std::string& bytes, bool latin1);
+  // Replaces the text by the file `fileName`'s, as one undoable step with
+  // its name and form, and marks the text unmodified.
+  void LoadBytes(const std::string& bytes, bool latin1, const QString& fileName);
+  // The text was written to `fileName` in the form `latin1`: the pane is
+  // tied to that file and unmodified.
+  void Saved(const QString& fileName, bool latin1);
   // One undoable step that replaces a byte range.
   void ApplyEdit(const TextEdit& edit);
   // Clears the whole text as one undoable step; the pane is UTF-8 again
@@ -51,6 +54,9 @@ class TSyntaxMemo : public QsciScintilla {
   // Whether the text came from a single-byte file and is saved as one.
   // Undo and redo bring back the form with the text of a load or an erase.
   bool Latin1File = false;
+  // The file the text was last loaded from or saved to; empty for none.
+  // Undo and redo of a load bring it back with the text.
+  QString FileName;
 
   // The characters the line-number gutter has room for.
   int GutterDigits() const { return gutterDigits_; }
@@ -66,14 +72,34 @@ class TSyntaxMemo : public QsciScintilla {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // What ties the text to a file.
+  struct PaneFile {
+    QString name;
+    bool latin1 = false;
+  };
+  // A change of the pane's file, a step of an undo action.
+  struct FileChange {
+    PaneFile before, after;
+    // A load also tells whether the text it leaves on undo or redo is its
+    // file's text: after it always, before it when the text was unmodified,
+    // and either only while no file has been written since.
+    bool load = false;
+    bool unmodifiedBefore = false;
+    unsigned saves = 0;
+  };
+
   void updateGutter();
-  // Sets Latin1File as a step of the current undo action.
-  void setFormUndoably(bool latin1);
-  void formUndoneOrRedone(int modificationType, int token);
+  // Adds `change` as a step of the current undo action and makes it.
+  void changeFileUndoably(FileChange change);
+  void fileUndoneOrRedone(int modificationType, int token);
 
   EditorSettings settings_;
   int gutterDigits_ = 0;
-  // The form before and after each change of it; its undo token is its
-  // index plus one.
-  std::vector<std::pair<bool, bool>> formChanges_;
+  // Every change of the pane's file; its undo token is its index plus one.
+  std::vector<FileChange> fileChanges_;
+  // The files written from the pane so far.
+  unsigned saves_ = 0;
+  // Set while an undo or redo runs whose text is its file's text once the
+  // last of its steps is done.
+  bool unmodifiedAtEnd_ = false;
 };

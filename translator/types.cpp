@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -141,6 +142,9 @@ void Ttypesform::RzToolbarButton2Click() {
 
 void Ttypesform::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Only when the window is opened: a restore from the task bar comes from
+  // the window system and keeps the cell the user was in.
+  if (event->spontaneous()) return;
   // Without opening the cell's editor: the first key typed opens it.
   const QAbstractItemView::EditTriggers triggers = typesgrid->editTriggers();
   typesgrid->setEditTriggers(triggers & ~QAbstractItemView::CurrentChanged);

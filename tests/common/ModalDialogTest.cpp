@@ -2,6 +2,7 @@
 // completion list, up when Enter accepts the dialog, is closed with it.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ TEST(ModalDialog, NoPopupOutlivesAFileDialog) {
     // the dialog closed while the list is still up, as Enter in the name
     // field does.
     QTimer::singleShot(0, &dialog, [&] {
+      const RejectOnExit guard(&dialog);
       ASSERT_TRUE(WaitUntil([&] { return dialog.isVisible(); }));
       auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
       ASSERT_TRUE(edit);
@@ -50,6 +52,42 @@ TEST(ModalDialog, NoPopupOutlivesAFileDialog) {
     EXPECT_FALSE(completer->popup()->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   }
+}
+
+// A popup that refuses to close until it has been asked `refusals` times.
+class StubbornPopup : public QWidget {
+ public:
+  explicit StubbornPopup(int refusals) : QWidget(nullptr, Qt::Popup), refusals_(refusals) {}
+  int asked = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (++asked <= refusals_)
+      event->ignore();
+    else
+      event->accept();
+  }
+
+ private:
+  int refusals_;
+};
+
+TEST(ModalDialog, APopupThatRefusesToCloseIsAskedOnce) {
+  QDialog dialog;
+  // Enough refusals that asking again and again would show, few enough
+  // that it still ends.
+  StubbornPopup popup(1000);
+  QTimer::singleShot(0, &dialog, [&] {
+    const RejectOnExit guard(&dialog);
+    popup.show();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() == &popup; }));
+    dialog.reject();
+  });
+  EXPECT_EQ(ExecModal(dialog), QDialog::Rejected);
+  EXPECT_EQ(popup.asked, 1);
+  // It was left up, as it asked.
+  EXPECT_TRUE(popup.isVisible());
+  popup.hide();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,6 +21,23 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 2000) {
   }
   return true;
 }
+
+// Rejects a dialog still up when the guard goes out of scope. A callback
+// that drives a dialog from inside its exec holds one, so that a failed
+// ASSERT, which returns early, ends the exec with a failure instead of
+// leaving it waiting for ever.
+class RejectOnExit {
+ public:
+  explicit RejectOnExit(QDialog* dialog) : dialog_(dialog) {}
+  RejectOnExit(const RejectOnExit&) = delete;
+  RejectOnExit& operator=(const RejectOnExit&) = delete;
+  ~RejectOnExit() {
+    if (dialog_ && dialog_->isVisible()) dialog_->reject();
+  }
+
+ private:
+  QDialog* dialog_;
+};
 
 class QtEnvironment : public ::testing::Environment {
  public:

@@ -371,6 +371,36 @@ TEST_F(MainWindow, WhileAParseRunsTheProgressWindowStaysAndCommandsWait) {
   EXPECT_TRUE(form->Translate1->isEnabled());
 }
 
+TEST_F(MainWindow, AFailedCloseDuringAParseIsNotRepeatedByTheNextTranslate) {
+  std::string c;
+  for (int i = 0; i < 200; ++i) c += "int v" + std::to_string(i) + ";\r\n";
+  form->Cmemo->setText(QString::fromStdString(c));  // modified: closing asks
+  form->SetMessageInterval(0);
+  bool closedDuringParse = true;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!form->Translating()) return;
+    probe.stop();
+    closedDuringParse = form->close();
+  });
+  probe.start();
+  saveAnswers = {QMessageBox::Cancel};
+  form->TranslateProc();
+  probe.stop();
+  EXPECT_FALSE(closedDuringParse);
+  EXPECT_EQ(asked, (std::vector<QString>{"Save changes to the C text?"}));
+  EXPECT_TRUE(form->isVisible());
+
+  // The close was cancelled: later Translates leave the window open.
+  form->Cmemo->setModified(false);
+  form->TranslateProc();
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(MainWindow, FailuresOfTranslateGoToAMessageBoxAndTheWindowStays) {
   // A scanner table that cannot be loaded: the message is shown, nothing
   // else changes, and the next Translate after a repair works.
@@ -1042,6 +1072,7 @@ TEST_F(MainWindow, TheOpenDialogLeavesNoCompletionListBehind) {
   // A name typed into the dialog, and the dialog accepted while its
   // completion list is up, as Enter in the name field does.
   QTimer::singleShot(0, form, [&] {
+    const RejectOnExit guard(form->OpenDialog);
     ASSERT_TRUE(WaitUntil([&] { return form->OpenDialog->isVisible(); }));
     auto* edit = form->OpenDialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_TRUE(edit);
@@ -1147,4 +1178,61 @@ TEST_F(Commands, TextFromNoFileIsSavedThroughTheSaveDialog) {
   EXPECT_EQ(calls[1].dialog, form->SaveDialog);
   EXPECT_EQ(ReadAll(Path("new.c")), "int n;");
   EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Commands, UndoingAnOpenBringsBackTheFileTheTextCameFrom) {
+  const std::string a = "int a;\r\n", b = "int \xE9;\r\n";  // b.c is single-byte
+  WriteAll(Path("a.c"), a);
+  WriteAll(Path("b.c"), b);
+  const auto undo = [&] { QTest::keyClick(form->Cmemo, Qt::Key_Z, Qt::ControlModifier); };
+  const auto redo = [&] { QTest::keyClick(form->Cmemo, Qt::Key_Y, Qt::ControlModifier); };
+  answers = {Path("a.c"), Path("b.c")};
+  form->Cfile1->trigger();
+  form->Cfile1->trigger();
+
+  // Back to a.c's text as it was opened: tied to a.c and unchanged; the
+  // redo brings back b.c with its single-byte form.
+  undo();
+  EXPECT_EQ(form->Cmemo->Bytes(), a);
+  EXPECT_FALSE(form->Cmemo->isModified());
+  redo();
+  EXPECT_EQ(form->Cmemo->Bytes(), "int \xC3\xA9;\r\n");
+  EXPECT_FALSE(form->Cmemo->isModified());
+  answers = {Path("b2.c")};
+  form->C1->trigger();
+  EXPECT_EQ(ReadAll(Path("b2.c")), b);
+
+  // An edit after the undo is asked about under a.c's name, and Yes saves
+  // it there, never into b.c.
+  undo();
+  form->Cmemo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  form->Cmemo->insert("int x;");
+  saveAnswers = {QMessageBox::Yes};
+  answers = {Path("b.c")};
+  form->Cfile1->trigger();
+  EXPECT_EQ(asked, (std::vector<QString>{"Save changes to a.c?"}));
+  EXPECT_EQ(ReadAll(Path("a.c")), a + "int x;");
+  EXPECT_EQ(ReadAll(Path("b.c")), b);
+
+  // Edits let go before an Open come back unsaved with the undo.
+  asked.clear();
+  form->Cmemo->insert("int y;");
+  saveAnswers = {QMessageBox::No};
+  answers = {Path("a.c")};
+  form->Cfile1->trigger();
+  undo();
+  EXPECT_EQ(form->Cmemo->Bytes(), "int y;int \xC3\xA9;\r\n");
+  EXPECT_TRUE(form->Cmemo->isModified());
+
+  // A file written since the Open no longer holds the text the undo brings
+  // back: it is asked about again.
+  redo();
+  EXPECT_FALSE(form->Cmemo->isModified());
+  answers = {Path("b.c"), Path("a.c")};
+  form->Cfile1->trigger();
+  form->C1->trigger();  // b.c's text into a.c
+  undo();
+  EXPECT_EQ(form->Cmemo->Bytes(), a + "int x;");
+  EXPECT_TRUE(form->Cmemo->isModified());
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }

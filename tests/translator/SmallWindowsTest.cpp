@@ -248,6 +248,26 @@ TEST_F(TypesWindow, TypingGoesIntoTheFirstCellAsSoonAsTheWindowOpens) {
   EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"MyType", ""}, {"B", "TB"}}));
 }
 
+TEST_F(TypesWindow, MinimisingAndRestoringKeepsTheCurrentCell) {
+  SetRows({{"Foo", "TFoo"}, {"", ""}});
+  form_.show();
+  QApplication::setActiveWindow(&form_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  ASSERT_EQ(form_.typesgrid->currentRow(), 1);
+
+  form_.showMinimized();
+  ASSERT_TRUE(WaitUntil([&] { return form_.isMinimized(); }));
+  form_.showNormal();
+  QApplication::setActiveWindow(&form_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  EXPECT_EQ(form_.typesgrid->currentRow(), 1);
+  for (const char c : std::string("Bar")) QTest::keyClick(QApplication::focusWidget(), c);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::qWait(50);
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"Foo", "TFoo"}, {"Bar", ""}}));
+}
+
 TEST_F(TypesWindow, ASingleByteFileAsksBeforeItIsSavedAsUtf8) {
   const fs::path latin = dir_ / "latin.txt";
   std::ofstream(latin, std::ios::binary) << "Foo\r\nT\xE9\r\n";
@@ -258,6 +278,7 @@ TEST_F(TypesWindow, ASingleByteFileAsksBeforeItIsSavedAsUtf8) {
     QString asked;
     QTimer::singleShot(0, [&asked, answer] {
       ASSERT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+      const RejectOnExit guard(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_TRUE(box);
       asked = box->text();
