@@ -17,6 +17,10 @@
 // message naming the file and the reason when reading fails.
 std::string ReadFileBytes(const std::string& fileName);
 
+// Why a file of this type (st_mode from stat) cannot be read or written as
+// text ("Is a named pipe, not a regular file"); "" for a regular file.
+std::string NotRegularFileReason(unsigned int mode);
+
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool IsUtf8(std::string_view bytes);
