@@ -58,9 +58,12 @@ struct Fd {
   }
 };
 
-// Why a file that is there cannot be read or written as text ("" for a
-// regular file).
-std::string NotRegular(mode_t mode) {
+// The error number that goes with NotRegularFileReason.
+int NotRegularCode(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
+
+}  // namespace
+
+std::string NotRegularFileReason(unsigned int mode) {
   if (S_ISREG(mode)) return "";
   if (S_ISDIR(mode)) return Reason(EISDIR);
   if (S_ISFIFO(mode)) return "Is a named pipe, not a regular file";
@@ -68,11 +71,6 @@ std::string NotRegular(mode_t mode) {
   if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
   return "Not a regular file";
 }
-
-// The error number that goes with NotRegular.
-int NotRegularCode(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
-
-}  // namespace
 
 std::string ReadFileBytes(const std::string& fileName) {
   auto cannotOpen = [&](int err, const std::string& reason) {
@@ -90,13 +88,13 @@ std::string ReadFileBytes(const std::string& fileName) {
     // A socket cannot be opened at all; say what it is.
     struct stat st;
     if (sys.stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-      cannotOpen(NotRegularCode(st.st_mode), NotRegular(st.st_mode));
+      cannotOpen(NotRegularCode(st.st_mode), NotRegularFileReason(st.st_mode));
     cannotOpen(err, "");
   }
   struct stat st;
   if (sys.fstat(in.fd, &st) != 0) cannotRead(errno);
   if (S_ISDIR(st.st_mode)) cannotOpen(EISDIR, "");
-  if (!S_ISREG(st.st_mode)) cannotOpen(NotRegularCode(st.st_mode), NotRegular(st.st_mode));
+  if (!S_ISREG(st.st_mode)) cannotOpen(NotRegularCode(st.st_mode), NotRegularFileReason(st.st_mode));
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
@@ -326,7 +324,7 @@ void WriteInPlace(const std::string& fileName, const std::string& target, std::s
   if (out.fd < 0) kept(errno);
   struct stat st;
   if (sys.fstat(out.fd, &st) != 0) kept(errno);
-  if (!S_ISREG(st.st_mode)) kept(NotRegularCode(st.st_mode), NotRegular(st.st_mode));
+  if (!S_ISREG(st.st_mode)) kept(NotRegularCode(st.st_mode), NotRegularFileReason(st.st_mode));
   std::string old;
   old.reserve(static_cast<std::size_t>(st.st_size));
   if (!ReadAll(out.fd, old)) kept(errno);
@@ -410,7 +408,8 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes) {
   if (exists) {
     // A folder, a pipe or a device is not replaced by a plain file.
     if (!S_ISREG(t.st.st_mode))
-      Fail(fileName, "cannot be written", NotRegularCode(t.st.st_mode), OldFile::None, NotRegular(t.st.st_mode));
+      Fail(fileName, "cannot be written", NotRegularCode(t.st.st_mode), OldFile::None,
+           NotRegularFileReason(t.st.st_mode));
     // The rename needs only the folder's permission; a file the user may not
     // write stays as it is, as it would for a write in place.
     if (sys.faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail(fileName, "cannot be written", errno, old);

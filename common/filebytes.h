@@ -17,6 +17,10 @@
 // message naming the file and the reason when reading fails.
 std::string ReadFileBytes(const std::string& fileName);
 
+// Why a file of this type (st_mode from stat) cannot be read or written as
+// text ("Is a named pipe, not a regular file"); "" for a regular file.
+std::string NotRegularFileReason(unsigned int mode);
+
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool IsUtf8(std::string_view bytes);
@@ -88,11 +92,14 @@ class FileWriteError : public FileError {
 // (a file mounted in place, another user's file in a sticky folder). Then the
 // old content is read first and the space asked for, and a write that fails
 // puts the old length and bytes back; only when that fails too is the file
-// reported damaged. A file that is not a regular file (a folder, a named
-// pipe, a device, a socket) and a loop of symbolic links are refused before
-// anything is written. Throws FileWriteError naming the file and the reason
-// and, for a file that was there, ending "; the file was left as it was" or
-// "; the file is damaged"; no temporary file is left behind.
+// reported damaged. Since the old content must be read, a file that may be
+// written but not read (mode 0220) is refused there: "Permission denied; the
+// file was left as it was". A file that is not a regular file (a folder, a
+// named pipe, a device, a socket), a loop of symbolic links and a name whose
+// lstat or readlink fails are refused before anything is written, with no
+// note. Throws FileWriteError naming the file and the reason and, for a file
+// that was there, ending "; the file was left as it was" or "; the file is
+// damaged"; no temporary file is left behind.
 //
 // A replaced file is a new file: other hard links to the old one keep the old
 // content. A file written in place changes for every link.

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "LumbParsShared.h"
 #include "filebytes.h"
 
@@ -151,6 +153,14 @@ bool LumbEngine::OpenConversionFiles() {
 
   UnitFileName = FindFileAnyCase(FilePath, UnitName.Str() + ".pas");
   if (!UnitFileName.empty()) {
+    // A unit that is a named pipe, a device or a loop of links could never
+    // be replaced: say so now rather than after the question and the work.
+    struct stat st {};
+    const bool known = ::stat(UnitFileName.c_str(), &st) == 0;
+    if ((!known && errno == ELOOP) || (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+      if (!known) RaiseIOError(ELOOP, "replacing", UnitFileName, std::system_category().message(ELOOP));
+      RaiseIOError(EINVAL, "replacing", UnitFileName, NotRegularFileReason(st.st_mode));
+    }
     const OverwriteAnswer answer =
         AskOverwrite ? AskOverwrite(OverwriteQuestion, OverwriteCaption) : OverwriteAnswer::No;
     if (answer != OverwriteAnswer::Yes) {
@@ -248,7 +258,7 @@ void LumbEngine::FinishConversion() {
     // The message says whether the old unit is still there as it was.
     const std::string note = e.OldFileNote();
     try {
-      RaiseIOError(e.Code(), "replacing", UnitFileName);
+      RaiseIOError(e.Code(), "replacing", UnitFileName, e.Reason());
     } catch (const LumbIOError& io) {
       if (note.empty()) throw;
       throw LumbIOError(io.Code(), std::string(io.what()) + "; " + note, io.File());

@@ -18,7 +18,8 @@ namespace {
 
 constexpr int CtrlZ = 26;
 
-std::string ErrorText(int err) {
+// The name of an error, or "" when it has none here.
+std::string ErrorName(int err) {
   switch (err) {
     case ENOENT:
     case ENOTDIR: return "File not found";
@@ -33,23 +34,43 @@ std::string ErrorText(int err) {
 #endif
       return "Disk full";
     case EBADF: return "File not open";
-    default: return "I/O error " + std::to_string(err);
+    default: return "";
   }
 }
 
 }  // namespace
 
-void RaiseIOError(int err, std::string_view what, const std::string& file) {
+void RaiseIOError(int err, std::string_view what, const std::string& file, std::string_view reason) {
   if (err == 0) err = EIO;
-  throw LumbIOError(err, ErrorText(err) + " while " + std::string(what) + " " + file, file);
+  std::string text = ErrorName(err);
+  if (text.empty()) text = reason.empty() ? "I/O error " + std::to_string(err) : std::string(reason);
+  throw LumbIOError(err, text + " while " + std::string(what) + " " + file, file);
 }
 
 void TextFile::Open(const std::string& name, const char* mode, bool reading, std::string_view what) {
   Close();
   ForgetWritten();
   errno = 0;
-  std::FILE* f = std::fopen(name.c_str(), mode);
-  if (!f) RaiseIOError(errno, what, name);
+  // Opened without waiting, so that a named pipe nobody reads cannot hold
+  // the conversion up; only a regular file is emptied and written.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat st {};
+  if (fd < 0) {
+    const int err = errno;
+    // A pipe without a reader cannot be opened at all; say what it is.
+    if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+      RaiseIOError(EINVAL, what, name, NotRegularFileReason(st.st_mode));
+    RaiseIOError(err, what, name);
+  }
+  const auto fail = [&](int err, std::string_view reason = {}) {
+    ::close(fd);
+    RaiseIOError(err, what, name, reason);
+  };
+  if (::fstat(fd, &st) != 0) fail(errno);
+  if (!S_ISREG(st.st_mode)) fail(EINVAL, NotRegularFileReason(st.st_mode));
+  if (::ftruncate(fd, 0) != 0) fail(errno);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) fail(errno);
   f_ = f;
   name_ = name;
   reading_ = reading;

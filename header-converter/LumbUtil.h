@@ -210,8 +210,8 @@ class LumbIOError : public std::runtime_error {
 };
 
 // Throws LumbIOError for error number err, raised while doing `what`
-// ("writing", "creating", ...) to `file`.
-[[noreturn]] void RaiseIOError(int err, std::string_view what, const std::string& file);
+// ("writing", "creating", ...) to `file`; `reason` words an error that has no name here.
+[[noreturn]] void RaiseIOError(int err, std::string_view what, const std::string& file, std::string_view reason = {});
 
 // A text file read or written line by line. A line read ends at LF, CR LF
 // or a CR that no LF follows; a line longer than

@@ -2,6 +2,7 @@
 // four windows in the order main window, About, Progress, User types, and
 // the message loop.
 #include <QApplication>
+#include <csignal>
 #include <QProxyStyle>
 
 #include "about.h"
@@ -24,6 +25,9 @@ class HintStyle : public QProxyStyle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that would grow past the size limit must fail its write (EFBIG),
+  // which the save reports, instead of ending the program with unsaved work.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   app.setStyle(new HintStyle);
   // Where the build put the help file; the program does not look for it

@@ -103,6 +103,21 @@ Fault fault;
 std::array<int, CallCount> calls{};
 bool everyOpenClosesOnExec = true;
 const FileSysCalls real = SystemFileSysCalls();
+// What each failed call was made on: "temp" (the temporary file), "folder",
+// "file" (the file itself) or "name" (a call on a path).
+std::vector<std::string> hits;
+
+std::string KindOfPath(const std::string& path) {
+  return path.find("/.kestrom-") != std::string::npos ? "temp" : "file";
+}
+
+std::string KindOfFd(int fd) {
+  struct stat st {};
+  if (real.fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return "folder";
+  char path[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+  return n > 0 ? KindOfPath(std::string(path, static_cast<std::size_t>(n))) : "file";
+}
 
 // Whether this call fails; counts it.
 bool Fails(Call c) {
@@ -112,7 +127,8 @@ bool Fails(Call c) {
   return fault.sticky ? n >= fault.nth : n == fault.nth;
 }
 
-int Failed(int err) {
+int Failed(int err, std::string kind) {
+  hits.push_back(std::move(kind));
   errno = err == ShortWrite || err == ExtendThenFail ? ENOSPC : err;
   return -1;
 }
@@ -121,43 +137,55 @@ FileSysCalls Failing() {
   FileSysCalls s;
   s.open = [](const char* path, int flags, mode_t mode) {
     if (!(flags & O_CLOEXEC)) everyOpenClosesOnExec = false;
-    return Fails(Open) ? Failed(fault.err) : real.open(path, flags, mode);
+    if (!Fails(Open)) return real.open(path, flags, mode);
+    return Failed(fault.err, flags & O_DIRECTORY ? "folder" : KindOfPath(path));
   };
   s.close = [](int fd) {
     if (!Fails(Close)) return real.close(fd);
+    std::string kind = KindOfFd(fd);
     real.close(fd);  // the descriptor is gone whatever close reports
-    return Failed(fault.err);
+    return Failed(fault.err, std::move(kind));
   };
   s.read = [](int fd, void* buffer, size_t count) -> ssize_t {
-    return Fails(Read) ? Failed(fault.err) : real.read(fd, buffer, count);
+    return Fails(Read) ? Failed(fault.err, KindOfFd(fd)) : real.read(fd, buffer, count);
   };
   s.pwrite = [](int fd, const void* buffer, size_t count, off_t offset) -> ssize_t {
-    if (Fails(Pwrite)) return Failed(fault.err);
+    if (Fails(Pwrite)) return Failed(fault.err, KindOfFd(fd));
     if (fault.call == Pwrite && fault.err == ShortWrite && calls[Pwrite] == fault.nth && count > 1) count /= 2;
     return real.pwrite(fd, buffer, count, offset);
   };
-  s.fstat = [](int fd, struct stat* st) { return Fails(Fstat) ? Failed(fault.err) : real.fstat(fd, st); };
-  s.stat = [](const char* path, struct stat* st) { return Fails(Stat) ? Failed(fault.err) : real.stat(path, st); };
-  s.lstat = [](const char* path, struct stat* st) { return Fails(Lstat) ? Failed(fault.err) : real.lstat(path, st); };
+  s.fstat = [](int fd, struct stat* st) { return Fails(Fstat) ? Failed(fault.err, KindOfFd(fd)) : real.fstat(fd, st); };
+  s.stat = [](const char* path, struct stat* st) {
+    return Fails(Stat) ? Failed(fault.err, "name") : real.stat(path, st);
+  };
+  s.lstat = [](const char* path, struct stat* st) {
+    return Fails(Lstat) ? Failed(fault.err, "name") : real.lstat(path, st);
+  };
   s.readlink = [](const char* path, char* buffer, size_t size) -> ssize_t {
-    return Fails(Readlink) ? Failed(fault.err) : real.readlink(path, buffer, size);
+    return Fails(Readlink) ? Failed(fault.err, "name") : real.readlink(path, buffer, size);
   };
   s.faccessat = [](int dirFd, const char* path, int mode, int flags) {
-    return Fails(Faccessat) ? Failed(fault.err) : real.faccessat(dirFd, path, mode, flags);
+    return Fails(Faccessat) ? Failed(fault.err, "name") : real.faccessat(dirFd, path, mode, flags);
   };
   s.fallocate = [](int fd, int mode, off_t offset, off_t length) {
     if (!Fails(Fallocate)) return real.fallocate(fd, mode, offset, length);
     if (fault.err == ExtendThenFail && real.fallocate(fd, mode, offset, length) != 0) return -1;
-    return Failed(fault.err);
+    return Failed(fault.err, KindOfFd(fd));
   };
-  s.ftruncate = [](int fd, off_t length) { return Fails(Ftruncate) ? Failed(fault.err) : real.ftruncate(fd, length); };
-  s.fsync = [](int fd) { return Fails(Fsync) ? Failed(fault.err) : real.fsync(fd); };
-  s.fchmod = [](int fd, mode_t mode) { return Fails(Fchmod) ? Failed(fault.err) : real.fchmod(fd, mode); };
+  s.ftruncate = [](int fd, off_t length) {
+    return Fails(Ftruncate) ? Failed(fault.err, KindOfFd(fd)) : real.ftruncate(fd, length);
+  };
+  s.fsync = [](int fd) { return Fails(Fsync) ? Failed(fault.err, KindOfFd(fd)) : real.fsync(fd); };
+  s.fchmod = [](int fd, mode_t mode) {
+    return Fails(Fchmod) ? Failed(fault.err, KindOfFd(fd)) : real.fchmod(fd, mode);
+  };
   s.fchown = [](int fd, uid_t owner, gid_t group) {
-    return Fails(Fchown) ? Failed(fault.err) : real.fchown(fd, owner, group);
+    return Fails(Fchown) ? Failed(fault.err, KindOfFd(fd)) : real.fchown(fd, owner, group);
   };
-  s.rename = [](const char* from, const char* to) { return Fails(Rename) ? Failed(fault.err) : real.rename(from, to); };
-  s.unlink = [](const char* path) { return Fails(Unlink) ? Failed(fault.err) : real.unlink(path); };
+  s.rename = [](const char* from, const char* to) {
+    return Fails(Rename) ? Failed(fault.err, "name") : real.rename(from, to);
+  };
+  s.unlink = [](const char* path) { return Fails(Unlink) ? Failed(fault.err, "name") : real.unlink(path); };
   return s;
 }
 
@@ -191,14 +219,17 @@ std::string Describe(const Fault& f) {
 
 // --- Runs in a child ----------------------------------------------------------
 
-// What a run in the child gave: "ok", "error <old> <message>", or another word
-// and what went wrong; then the count of each call.
+// What a run in the child gave: "ok", "error <old> <code> <message>", or
+// another word and what went wrong; then the count of each call, and what
+// each failed call was made on.
 struct Outcome {
   std::string kind;  // "ok", "error", or what broke the child
   int old = -1;      // FileWriteError::OldFile as int
+  int code = 0;      // FileError::Code()
   std::string message;
   std::array<int, CallCount> calls{};
   bool cloexec = true;
+  std::vector<std::string> hits;
 };
 
 Outcome InChild(const std::function<void()>& body, bool asNobody, const Fault& f) {
@@ -218,14 +249,15 @@ Outcome InChild(const std::function<void()>& body, bool asNobody, const Fault& f
     } else {
       fault = f;
       calls.fill(0);
+      hits.clear();
       fileSysCalls = Failing();
       try {
         body();
         out << "ok\n";
       } catch (const FileWriteError& e) {
-        out << "error " << static_cast<int>(e.Old()) << " " << e.what() << "\n";
+        out << "error " << static_cast<int>(e.Old()) << " " << e.Code() << " " << e.what() << "\n";
       } catch (const FileError& e) {
-        out << "error -1 " << e.what() << "\n";
+        out << "error -1 " << e.Code() << " " << e.what() << "\n";
       } catch (const std::exception& e) {
         out << "foreign " << e.what() << "\n";
       }
@@ -233,6 +265,8 @@ Outcome InChild(const std::function<void()>& body, bool asNobody, const Fault& f
     }
     for (int c : calls) out << c << " ";
     out << everyOpenClosesOnExec << "\n";
+    for (const std::string& h : hits) out << h << " ";
+    out << "\n";
     const std::string s = out.str();
     (void)!::write(fds[1], s.data(), s.size());
     ::_exit(0);
@@ -255,12 +289,13 @@ Outcome InChild(const std::function<void()>& body, bool asNobody, const Fault& f
   std::istringstream first(line);
   first >> o.kind;
   if (o.kind == "error") {
-    first >> o.old;
+    first >> o.old >> o.code;
     first.get();
   }
   std::getline(first, o.message);
   for (int& c : o.calls) in >> c;
   in >> o.cloexec;
+  for (std::string h; in >> h;) o.hits.push_back(h);
   return o;
 }
 
@@ -461,6 +496,26 @@ class FileSweep : public ::testing::Test {
   int runs = 0;
 };
 
+// Whether the writer may pass over a failure of call f.call on `hit` (what
+// the call was made on) and still report success: it is retried, it does not
+// matter for the content (the owner is kept only where allowed; a temporary
+// file that cannot be removed; the folder's flush after the rename; a file
+// system that cannot reserve space), it only gives up the temporary file for
+// a write in place, or it comes after the content is flushed in place.
+bool MayPassOver(const Fault& f, const std::string& hit, bool existed) {
+  if (f.err == EINTR) return true;
+  switch (f.call) {
+    case Fchown:
+    case Unlink: return true;
+    case Fsync: return hit == "folder";
+    case Fallocate: return f.err == EOPNOTSUPP || f.err == ENOSYS || f.err == EINVAL;
+    case Open: return hit == "folder" || (hit == "temp" && (existed || f.err == EEXIST));
+    case Rename: return existed && (f.err == EBUSY || f.err == EPERM);
+    case Close: return hit != "temp";
+    default: return false;
+  }
+}
+
 // Checks one run of a write; the message says what is wrong, "" when nothing.
 std::string Check(const Case& c, const Scene& s, const Fault& f, const Snapshot& before, const Snapshot& after,
                   const Outcome& o) {
@@ -487,6 +542,8 @@ std::string Check(const Case& c, const Scene& s, const Fault& f, const Snapshot&
     return "";
   }
   if (c.refused) return "not refused";
+  for (const std::string& hit : o.hits)
+    if (!MayPassOver(f, hit, existed)) return "reported success though a call on the " + hit + " failed";
   Snapshot expected = before;
   Entry& t = expected[target];
   if (!existed) t = Entry{S_IFREG | 0644, 0, 0, "", ""};
@@ -591,6 +648,12 @@ TEST_F(FileSweep, EveryFailureOfAReadIsReportedAndNoneBlocks) {
             if (bytes != content) throw std::runtime_error("read " + std::to_string(bytes.size()) + " wrong bytes");
           },
           false, f);
+      // A failed fstat or read leaves nothing known of the file: it must be
+      // reported as that failure, not taken for a file of another kind.
+      if ((f.call == Fstat || f.call == Read) && f.err != EINTR && !o.hits.empty()) {
+        EXPECT_EQ(o.kind, "error") << Describe(f);
+        EXPECT_EQ(o.code, f.err) << o.message << "; " << Describe(f);
+      }
       if (o.kind == "ok") {
         EXPECT_FALSE(c.refused) << "read " << Describe(f);
       } else {

@@ -389,12 +389,14 @@ TEST_F(FileWrite, SpecialFilesAreRefusedWithoutBlocking) {
 TEST_F(FileWrite, AFullDiskLeavesTheOldContentOfAFileWrittenInPlace) {
   if (!CanDropRights()) GTEST_SKIP() << "needs root to run the case as uid 65534";
   ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  std::string unmounted;  // why each file system that could not be had is missing
   for (const std::string type : {"tmpfs", "ext4"}) {
     SCOPED_TRACE(type);
     std::string why;
     const std::string at = Mount(type, why);
     if (at.empty()) {
       std::cout << "[ SKIPPED  ] the " << type << " case: " << why << "\n";
+      unmounted += (unmounted.empty() ? "" : "; ") + why;
       continue;
     }
     ASSERT_EQ(::chmod(at.c_str(), 0755), 0);
@@ -419,6 +421,7 @@ TEST_F(FileWrite, AFullDiskLeavesTheOldContentOfAFileWrittenInPlace) {
     EXPECT_TRUE(Slurp(f) == old);
     EXPECT_EQ(Stat(f).st_uid, Nobody);
   }
+  if (mounts.empty()) GTEST_SKIP() << "no file system could be mounted: " << unmounted;
 }
 
 // A rename refused for the file alone, while the file may be written: the
@@ -433,14 +436,16 @@ TEST_F(FileWrite, AFileThatCannotBeRenamedOverIsWrittenInPlace) {
   EXPECT_EQ(Slurp(shared), "new\r\n");
   EXPECT_EQ(Stat(shared).st_uid, 0u);
   EXPECT_EQ(Names(sticky), std::vector<std::string>{"shared.pas"});
+}
 
-  // A file mounted over another: the rename finds it busy.
+// A file mounted over another: the rename finds it busy, and the file is
+// written in place.
+TEST_F(FileWrite, AFileMountedInPlaceIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file over another needs root";
   const std::string source = File(Path("source.pas"), "old source\r\n", 0644, 0);
   const std::string place = File(Path("place.pas"), "hidden\r\n", 0644, 0);
-  if (::mount(source.c_str(), place.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    std::cout << "[ SKIPPED  ] the mounted file: " << std::strerror(errno) << "\n";
-    return;
-  }
+  if (::mount(source.c_str(), place.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "a file cannot be mounted over another here: " << std::strerror(errno);
   mounts.push_back(place);
   EXPECT_EQ(Thrown([&] { WriteFileAtomic(place, "through the mount\r\n"); }), "");
   EXPECT_EQ(Slurp(source), "through the mount\r\n");

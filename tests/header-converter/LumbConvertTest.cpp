@@ -4,8 +4,12 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -509,6 +513,88 @@ TEST(ConvertHeaderTest, FailuresAtEachHandoverCleanUp) {
     for (TextFile* f :
          {&s.engine.HeaderFile, &s.engine.NamesFile, &s.engine.TempFile, &s.engine.Output, &s.engine.Input})
       EXPECT_FALSE(f->IsOpen()) << c.blocker;
+  }
+}
+
+// Runs fn in a forked child that a timer ends after five seconds: what fn
+// returned, or "blocked".
+std::string WithinFiveSeconds(const std::function<std::string()>& fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(5);
+    const std::string result = fn();
+    (void)!write(fds[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGALRM ? "blocked" : "killed";
+  return result;
+}
+
+// A named pipe, a device or a loop of links where the engine writes a
+// working file or the unit: refused with the reason in words, without
+// waiting for a pipe's other end; an existing unit of that kind is refused
+// before the question is asked and before anything is converted.
+TEST(ConvertHeaderTest, SpecialFilesInTheWayAreRefusedWithTheirReason) {
+  const std::string pipe = "Is a named pipe, not a regular file";
+  const std::string device = "Is a device, not a regular file";
+  struct Case {
+    std::string blocker;
+    char kind;  // 'p' a named pipe, 'c' a device, 'l' a loop of links with BLOCKER.loop
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"Y.~PA", 'p', pipe + " while creating "},
+      {"Y.$$$", 'p', pipe + " while creating "},
+      {"y.pas", 'p', pipe + " while replacing "},
+      {"y.pas", 'l', "Too many levels of symbolic links while replacing "},
+  };
+  if (geteuid() == 0) {  // nodes of the same device as /dev/null
+    cases.push_back({"Y.~$$", 'c', device + " while creating "});
+    cases.push_back({"Y.PAS", 'c', device + " while replacing "});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocker + " " + c.kind);
+    ScratchDir dir;
+    WriteBytes(dir / "y.h", SmallHeader);
+    const std::string blocker = dir / c.blocker;
+    Files left = {c.blocker, "y.h"};
+    if (c.kind == 'p') {
+      ASSERT_EQ(mkfifo(blocker.c_str(), 0644), 0);
+    }
+    if (c.kind == 'c') {
+      ASSERT_EQ(mknod(blocker.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    if (c.kind == 'l') {
+      std::filesystem::create_symlink(c.blocker + ".loop", blocker);
+      std::filesystem::create_symlink(c.blocker, blocker + ".loop");
+      left = {c.blocker, c.blocker + ".loop", "y.h"};
+    }
+    const std::string seen = WithinFiveSeconds([&] {
+      ScriptedEngine s;
+      try {
+        s.engine.ConvertHeader(dir / "y.h", false);
+        return std::string("converted");
+      } catch (const LumbIOError& e) {
+        return std::string(e.what()) + " (" + std::to_string(s.questions) + " questions)";
+      }
+    });
+    EXPECT_EQ(seen, c.message + blocker + " (0 questions)");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(dir.Files(), left);
+    struct stat st {};
+    ASSERT_EQ(lstat(blocker.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind == 'p' ? S_IFIFO : c.kind == 'c' ? S_IFCHR : S_IFLNK);
+    EXPECT_EQ(ReadBytes(dir / "y.h"), SmallHeader);
   }
 }
 

@@ -1,7 +1,10 @@
 // Engine strings, text files and the string helpers with the type tables.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -216,17 +219,34 @@ TEST(TextFileTest, FailuresRaiseAnErrorNamingTheFile) {
   EXPECT_THROW(f.Eof(), LumbIOError) << "reading a closed file";
   EXPECT_THROW(EraseFile(dir / "missing.h"), LumbIOError);
 
-  // A full device: the error surfaces at the latest when the file is closed.
+  // A device is no text file to write: refused as it is opened.
+  try {
+    f.Rewrite("/dev/full");
+    FAIL() << "a device was opened for writing";
+  } catch (const LumbIOError& e) {
+    EXPECT_EQ(std::string(e.what()), "Is a device, not a regular file while creating /dev/full");
+  }
+
+  // A full disk (a file size limit here): the error surfaces at the latest
+  // when the file is closed.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = old;
+  limited.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   TextFile full;
-  full.Rewrite("/dev/full");
+  full.Rewrite(dir / "full.txt");
   try {
     full.WriteLn("some text");
     full.Close();
-    FAIL() << "writing to a full device succeeded";
+    ADD_FAILURE() << "writing to a full disk succeeded";
   } catch (const LumbIOError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Disk full while ", 0), 0u) << e.what();
-    EXPECT_EQ(e.File(), "/dev/full");
+    EXPECT_EQ(e.File(), dir / "full.txt");
   }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(full.IsOpen());
 }
 
