@@ -640,6 +640,42 @@ TEST(PaneTest, AnUneditedPaneSavesTheBytesItLoaded) {
   }
 }
 
+// A pane that was not loaded from a file ends its last line with CR LF, as
+// the programs write lines; an emptied pane saves an empty file, whatever
+// line end its file had.
+TEST(PaneTest, ANewPaneEndsItsLinesAndAnEmptyPaneSavesNothing) {
+  struct Case {
+    const char* what;
+    const char* loaded;  // nullptr: never loaded from a file
+    bool clear;          // Select All, Delete
+    const char* typed;   // "\n" is Return
+    std::string saved;
+  } cases[] = {
+      {"typed into a new pane", nullptr, false, "unit A;\nend.", "unit A;\r\nend.\r\n"},
+      {"a new pane ending in Return", nullptr, false, "end.\n", "end.\r\n\r\n"},
+      {"an untouched new pane", nullptr, false, "", ""},
+      {"emptied", "a\r\r\nb\r\r\nc\r\r\n", true, "", ""},
+      {"emptied and typed into", "a\r\r\nb\r\r\nc\r\r\n", true, "x", "x\r\n"},
+      {"a file of one line end", "\n", false, "", "\n"},
+      {"a file of one line end, emptied", "\r\n", true, "", ""},
+      {"a file without final line end, emptied and typed into", "a\nb", true, "c", "c"},
+  };
+  for (const Case& c : cases) {
+    TLumbMemo pane;
+    if (c.loaded) pane.Load(PaneTextOf(c.loaded, "f.pas"), "f.pas");
+    if (c.clear) {
+      pane.selectAll();
+      QTest::keyClick(&pane, Qt::Key_Delete);
+    }
+    for (const char* t = c.typed; *t; ++t)
+      if (*t == '\n')
+        QTest::keyClick(&pane, Qt::Key_Return);
+      else
+        QTest::keyClicks(&pane, QString(QChar(*t)));
+    EXPECT_EQ(pane.FileBytes(), c.saved) << c.what;
+  }
+}
+
 // The reported sequence, Open then Save three times with no edit, keeps a
 // unit's trailing blank lines; an edit changes its own line only, and a new
 // line takes the line end the file uses most.
