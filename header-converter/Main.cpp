@@ -80,6 +80,27 @@ std::string IncompleteReason(const QString& part) {
   return {};
 }
 
+// Gives `to` the pages and the print options of `from`, for a PDF file.
+void CopyPrintSettings(const QsciPrinter& from, QsciPrinter& to) {
+  to.setOutputFormat(QPrinter::PdfFormat);
+  to.setResolution(from.resolution());
+  to.setPageLayout(from.pageLayout());
+  to.setFullPage(from.fullPage());
+  to.setPrintRange(static_cast<const QPrinter&>(from).printRange());
+  to.setPageRanges(from.pageRanges());
+  to.setPageOrder(from.pageOrder());
+  to.setCopyCount(from.copyCount());
+  to.setCollateCopies(from.collateCopies());
+  to.setColorMode(from.colorMode());
+  to.setDuplex(from.duplex());
+  to.setFontEmbeddingEnabled(from.fontEmbeddingEnabled());
+  to.setPdfVersion(from.pdfVersion());
+  to.setDocName(from.docName());
+  to.setCreator(from.creator());
+  to.setMagnification(from.magnification());
+  to.setWrapMode(from.wrapMode());
+}
+
 }  // namespace
 
 TMainForm::TMainForm(const QString& settingsFile, QWidget* parent) : QMainWindow(parent) {
@@ -650,14 +671,12 @@ void TMainForm::PrintToFile(TLumbMemo* memo, const QString& target) {
                                ") or in " + Bytes(place) + " (" + Bytes(folder->errorString()) + ").");
   }
   const QString part = folder->filePath("print.pdf");
-  QsciPrinter* printer = Printer();
-  struct Target {
-    QsciPrinter* printer;
-    const QString& name;
-    ~Target() { printer->setOutputFileName(name); }
-  } keepTarget{printer, target};
-  printer->setOutputFileName(part);
-  const bool printed = printer->printRange(memo);
+  // A printer whose document failed to be written ignores every later
+  // document, so each one gets a printer of its own, set up as the user's.
+  QsciPrinter job;
+  CopyPrintSettings(*Printer(), job);
+  job.setOutputFileName(part);
+  const bool printed = job.printRange(memo);
   std::string bytes;
   try {
     if (printed) bytes = ReadFileBytes(Bytes(part));

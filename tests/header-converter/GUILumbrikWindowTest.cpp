@@ -844,6 +844,17 @@ TEST_F(Window, PrintPrintsTheFocusedPaneWithThePageSetUp) {
   EXPECT_GT(pages(), portrait);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 
+  // The pages chosen in the print dialog, and only they, are printed.
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(pdf));
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setFromTo(2, 3);
+    return true;
+  };
+  form->actPrint->trigger();
+  EXPECT_EQ(pages(), 2u);
+
   // A file that cannot be written is a failure the user sees.
   form->ChoosePrinter = [&](QPrinter* printer) {
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -1018,7 +1029,10 @@ TEST_F(Window, PrintingBesideAFullFolderUsesTheTemporaryFolderOrSaysWhy) {
   EXPECT_TRUE(CompletePdf(ReadBytes(target)));
   EXPECT_TRUE(std::filesystem::is_empty(temps.Path()));
 
-  // Room for the old file and little more.
+  // Room for the old file and little more; a long text fails while its
+  // document is being written, not only at its end.
+  for (int i = 1; i <= 3000; ++i) many += QString("line %1 of the unit\n").arg(i);
+  form->MemoPas->setText(many);
   SmallDisk full(dir / "full", "size=8k");
   target = dir / "full/keep.pdf";
   WriteBytes(target, old);
@@ -1032,6 +1046,13 @@ TEST_F(Window, PrintingBesideAFullFolderUsesTheTemporaryFolderOrSaysWhy) {
   EXPECT_EQ(std::filesystem::directory_iterator(dir / "full")->path().filename(), "keep.pdf");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "full"), {}), 1);
   EXPECT_TRUE(std::filesystem::is_empty(temps.Path()));
+
+  // A failed print does not stop the next one.
+  target = dir / "new.pdf";
+  errors.clear();
+  form->actPrint->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_TRUE(Exists(target) && CompletePdf(ReadBytes(target)));
 }
 
 // Tab is text in a pane; Ctrl+Tab and Ctrl+Shift+Tab take the focus on
