@@ -33,9 +33,12 @@ LumbPaneText PaneTextOf(std::string bytes, const std::string& fileName) {
   else if (cr > crlf && cr > lf)
     text.lineEnd = QsciScintilla::EolMac;
   // The pane shows no empty line after the last line end; Save puts it back.
+  // A file that is nothing but a line end keeps it as its text: an empty
+  // pane saves an empty file.
   std::size_t end = n;
   if (end > 0 && bytes[end - 1] == '\n') --end;
   if (end > 0 && bytes[end - 1] == '\r') --end;
+  if (end == 0) end = n;
   text.finalLineEnd = bytes.substr(end);
   bytes.resize(end);
   if (IsUtf8(bytes)) {
@@ -82,7 +85,11 @@ std::string TLumbMemo::Bytes() const {
   return std::string(p, static_cast<std::size_t>(n));
 }
 
-std::string TLumbMemo::FileBytes() const { return EncodeFileText(Bytes(), latin1_) + finalLineEnd_; }
+std::string TLumbMemo::FileBytes() const {
+  const std::string text = Bytes();
+  if (text.empty()) return text;
+  return EncodeFileText(text, latin1_) + finalLineEnd_;
+}
 
 void TLumbMemo::keyPressEvent(QKeyEvent* event) {
   const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;

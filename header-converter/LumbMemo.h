@@ -14,8 +14,8 @@
 #include <string_view>
 
 // A file's text as a pane takes it: UTF-8 with the file's line ends but for
-// its last one, which the pane does not show as an empty line; that line
-// end; the line end the file uses most (CR LF when it has none); and
+// its last one, which the pane does not show as an empty line (unless it is
+// the whole file); that line end; the line end the file uses most (CR LF when it has none); and
 // whether the file was single-byte. Throws std::runtime_error naming the
 // file when the bytes hold a NUL.
 struct LumbPaneText {
@@ -36,7 +36,8 @@ class TLumbMemo : public QsciScintilla {
   // nothing to undo and nothing modified.
   void Load(const LumbPaneText& text, const std::string& fileName);
   // The bytes to write for the pane's text: its lines with their own line
-  // ends, the file's last line end after them, in the file's own encoding.
+  // ends, the file's last line end after them (CR LF in a pane not loaded
+  // from a file), in the file's own encoding; none for an empty pane.
   // Throws std::runtime_error when a character cannot be written
   // single-byte.
   std::string FileBytes() const;
@@ -57,6 +58,7 @@ class TLumbMemo : public QsciScintilla {
 
  private:
   std::string fileName_;
-  std::string finalLineEnd_;
+  // The programs end every line they write with CR LF.
+  std::string finalLineEnd_ = "\r\n";
   bool latin1_ = false;
 };

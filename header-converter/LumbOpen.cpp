@@ -11,7 +11,7 @@ std::string NoHeaderMessage(const std::string& file) { return "Error: could not 
 std::string UnitKeptMessage(const std::string& file) { return "Error: output file for " + file + " already exists!"; }
 
 std::string CutLineMessage(const std::string& header, std::int32_t line) {
-  return "Warning: line " + std::to_string(line) + " of " + header + " is longer than 255 characters and was cut!";
+  return "Warning: line " + std::to_string(line) + " of " + header + " is longer than 255 bytes and was cut!";
 }
 
 std::string BareName(const std::string& file) {

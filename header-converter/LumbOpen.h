@@ -32,7 +32,7 @@ class OpenView {
 // The message lines of results 1 and 2 for the chosen file's full name.
 std::string NoHeaderMessage(const std::string& file);
 std::string UnitKeptMessage(const std::string& file);
-// The message line for a header line that the engine cut at 255 characters.
+// The message line for a header line that the engine cut at 255 bytes.
 std::string CutLineMessage(const std::string& header, std::int32_t line);
 
 // The Open command: clears the list, lets the user choose headers and

@@ -95,7 +95,7 @@ class LumbEngine : private LumbVars {
   // the existing unit it would replace.
   const std::string& UnitFile() const { return UnitFileName; }
   // The header the last conversion read (full name), and its lines (numbered
-  // from 1) that were longer than 255 characters and so converted only in
+  // from 1) that were longer than 255 bytes and so converted only in
   // part.
   const std::string& HeaderRead() const { return HeaderName; }
   const std::vector<std::int32_t>& CutLines() const { return cutLines_; }
@@ -128,7 +128,7 @@ class LumbEngine : private LumbVars {
   std::string UnitFileName;  // where the unit goes: NAME.PAS or the existing unit's own name
   std::vector<std::string> createdFiles_;  // working files to remove if a conversion fails
   std::int32_t headerLineNo_ = 0;          // pass 1: header lines read so far
-  std::vector<std::int32_t> cutLines_;     // header lines cut at 255 characters
+  std::vector<std::int32_t> cutLines_;     // header lines cut at 255 bytes
 
   // Creates (or empties) a working file on f and remembers it for clean-up.
   void CreateWorkingFile(TextFile& f, const std::string& name);

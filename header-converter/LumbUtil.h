@@ -23,10 +23,11 @@ namespace lumbrik {
 // Engine strings
 
 // Whether the engine's text is UTF-8 (the header being converted is): a text
-// cut to a string's capacity, or a line cut at 255 characters, then loses a
+// cut to a string's capacity, or a line cut at 255 bytes, then loses a
 // character that does not fit whole instead of a part of it. Off, a cut
-// keeps exactly the first bytes. A conversion sets it for its own run.
-inline bool Utf8Text = false;
+// keeps exactly the first bytes. A conversion sets it for its own run, on its
+// own thread: conversions on other threads keep theirs.
+inline thread_local bool Utf8Text = false;
 
 // How many bytes of s to keep when at most room of them fit.
 inline std::size_t FittingLength(std::string_view s, std::size_t room) {
@@ -215,7 +216,7 @@ class LumbIOError : public std::runtime_error {
 
 // A text file read or written line by line. A line read ends at LF, CR LF
 // or a CR that no LF follows; a line longer than
-// 255 characters keeps its first 255 and the rest of it is skipped (in
+// 255 bytes keeps its first 255 and the rest of it is skipped (in
 // Utf8Text, a character that the cut would split goes with the rest); a
 // Ctrl-Z ends the input. Every line written ends with CR LF. Every operation is
 // checked at once and raises LumbIOError on failure. Opening a file that is
@@ -251,7 +252,7 @@ class TextFile {
   // True when no character is left before the end of the file or a Ctrl-Z.
   bool Eof();
   void ReadLn(ShortStr& line);
-  // Whether the line that ReadLn gave last was longer than 255 characters.
+  // Whether the line that ReadLn gave last was longer than 255 bytes.
   bool LastLineCut() const { return lastLineCut_; }
   // Whether the text from the reading position to the end of the input is
   // UTF-8; the position stays where it was.

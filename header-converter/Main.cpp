@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -24,8 +25,15 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <cerrno>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
+
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "HelpViewer.h"
 #include "ModalDialog.h"
@@ -48,6 +56,50 @@ struct WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Why the printer left the document file `part` missing or cut short, as far
+// as the system tells: the file cannot be made, its disk is full, or it
+// reached the limit on the size of files this process writes. Empty when
+// none of these holds.
+std::string IncompleteReason(const QString& part) {
+  const QFileInfo info(part);
+  if (!info.exists()) {
+    QFile probe(part);
+    if (!probe.open(QIODevice::WriteOnly)) return Bytes(probe.errorString());
+    probe.remove();
+    return {};
+  }
+  struct statvfs disk {};
+  if (statvfs(QFile::encodeName(info.absolutePath()).constData(), &disk) == 0 &&
+      (::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) == 0)
+    return std::generic_category().message(ENOSPC);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(info.size()) >= limit.rlim_cur)
+    return std::generic_category().message(EFBIG);
+  return {};
+}
+
+// Gives `to` the pages and the print options of `from`, for a PDF file.
+void CopyPrintSettings(const QsciPrinter& from, QsciPrinter& to) {
+  to.setOutputFormat(QPrinter::PdfFormat);
+  to.setResolution(from.resolution());
+  to.setPageLayout(from.pageLayout());
+  to.setFullPage(from.fullPage());
+  to.setPrintRange(static_cast<const QPrinter&>(from).printRange());
+  to.setPageRanges(from.pageRanges());
+  to.setPageOrder(from.pageOrder());
+  to.setCopyCount(from.copyCount());
+  to.setCollateCopies(from.collateCopies());
+  to.setColorMode(from.colorMode());
+  to.setDuplex(from.duplex());
+  to.setFontEmbeddingEnabled(from.fontEmbeddingEnabled());
+  to.setPdfVersion(from.pdfVersion());
+  to.setDocName(from.docName());
+  to.setCreator(from.creator());
+  to.setMagnification(from.magnification());
+  to.setWrapMode(from.wrapMode());
+}
 
 }  // namespace
 
@@ -601,21 +653,30 @@ void TMainForm::FilePrint() {
 void TMainForm::PrintToFile(TLumbMemo* memo, const QString& target) {
   // The printer writes into a file of its own; the target is replaced only
   // by a complete document, as Save replaces a unit, so a failure part-way
-  // neither empties an old file nor leaves a broken one.
+  // neither empties an old file nor leaves a broken one. That file sits in a
+  // hidden folder beside the target, where the document is to go anyway: the
+  // system's temporary folder may be small or full when the target's disk is
+  // not. It serves only when the target's folder takes no new file.
   const std::string name = Bytes(target);
   const std::string failed = "The text could not be printed into " + name + ".";
-  QTemporaryDir folder;
-  if (!folder.isValid())
-    throw std::runtime_error(failed + " No temporary folder: " + Bytes(folder.errorString()) + ".");
-  const QString part = folder.filePath("print.pdf");
-  QsciPrinter* printer = Printer();
-  struct Target {
-    QsciPrinter* printer;
-    const QString& name;
-    ~Target() { printer->setOutputFileName(name); }
-  } keepTarget{printer, target};
-  printer->setOutputFileName(part);
-  const bool printed = printer->printRange(memo);
+  QString place = QFileInfo(target).absolutePath();
+  auto folder = std::make_unique<QTemporaryDir>(place + "/.GUILumbrik-print-XXXXXX");
+  if (!folder->isValid()) {
+    const std::string whyNotBeside = Bytes(folder->errorString());
+    const QString beside = place;
+    place = QDir::tempPath();
+    folder = std::make_unique<QTemporaryDir>(place + "/GUILumbrik-print-XXXXXX");
+    if (!folder->isValid())
+      throw std::runtime_error(failed + " No temporary folder could be made in " + Bytes(beside) + " (" + whyNotBeside +
+                               ") or in " + Bytes(place) + " (" + Bytes(folder->errorString()) + ").");
+  }
+  const QString part = folder->filePath("print.pdf");
+  // A printer whose document failed to be written ignores every later
+  // document, so each one gets a printer of its own, set up as the user's.
+  QsciPrinter job;
+  CopyPrintSettings(*Printer(), job);
+  job.setOutputFileName(part);
+  const bool printed = job.printRange(memo);
   std::string bytes;
   try {
     if (printed) bytes = ReadFileBytes(Bytes(part));
@@ -624,8 +685,13 @@ void TMainForm::PrintToFile(TLumbMemo* memo, const QString& target) {
   }
   // A document whose writing failed on the way (a full disk) lacks its end.
   const std::size_t end = bytes.rfind("%%EOF");
-  if (!printed || end == std::string::npos || bytes.find_first_not_of("\r\n", end + 5) != std::string::npos)
-    throw std::runtime_error(failed);
+  if (!printed || end == std::string::npos || bytes.find_first_not_of("\r\n", end + 5) != std::string::npos) {
+    const std::string reason = IncompleteReason(part);
+    throw std::runtime_error(failed + " The temporary document in " + Bytes(place) + " could not be completed" +
+                             (reason.empty() ? "." : ": " + reason + "."));
+  }
+  // Its room is free again before the target is written.
+  folder.reset();
   try {
     WriteFileAtomic(name, bytes);
   } catch (const FileWriteError& e) {

@@ -28,12 +28,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include "qt_env.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "HelpViewer.h"
@@ -636,6 +640,42 @@ TEST(PaneTest, AnUneditedPaneSavesTheBytesItLoaded) {
   }
 }
 
+// A pane that was not loaded from a file ends its last line with CR LF, as
+// the programs write lines; an emptied pane saves an empty file, whatever
+// line end its file had.
+TEST(PaneTest, ANewPaneEndsItsLinesAndAnEmptyPaneSavesNothing) {
+  struct Case {
+    const char* what;
+    const char* loaded;  // nullptr: never loaded from a file
+    bool clear;          // Select All, Delete
+    const char* typed;   // "\n" is Return
+    std::string saved;
+  } cases[] = {
+      {"typed into a new pane", nullptr, false, "unit A;\nend.", "unit A;\r\nend.\r\n"},
+      {"a new pane ending in Return", nullptr, false, "end.\n", "end.\r\n\r\n"},
+      {"an untouched new pane", nullptr, false, "", ""},
+      {"emptied", "a\r\r\nb\r\r\nc\r\r\n", true, "", ""},
+      {"emptied and typed into", "a\r\r\nb\r\r\nc\r\r\n", true, "x", "x\r\n"},
+      {"a file of one line end", "\n", false, "", "\n"},
+      {"a file of one line end, emptied", "\r\n", true, "", ""},
+      {"a file without final line end, emptied and typed into", "a\nb", true, "c", "c"},
+  };
+  for (const Case& c : cases) {
+    TLumbMemo pane;
+    if (c.loaded) pane.Load(PaneTextOf(c.loaded, "f.pas"), "f.pas");
+    if (c.clear) {
+      pane.selectAll();
+      QTest::keyClick(&pane, Qt::Key_Delete);
+    }
+    for (const char* t = c.typed; *t; ++t)
+      if (*t == '\n')
+        QTest::keyClick(&pane, Qt::Key_Return);
+      else
+        QTest::keyClicks(&pane, QString(QChar(*t)));
+    EXPECT_EQ(pane.FileBytes(), c.saved) << c.what;
+  }
+}
+
 // The reported sequence, Open then Save three times with no edit, keeps a
 // unit's trailing blank lines; an edit changes its own line only, and a new
 // line takes the line end the file uses most.
@@ -804,6 +844,17 @@ TEST_F(Window, PrintPrintsTheFocusedPaneWithThePageSetUp) {
   EXPECT_GT(pages(), portrait);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 
+  // The pages chosen in the print dialog, and only they, are printed.
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(pdf));
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setFromTo(2, 3);
+    return true;
+  };
+  form->actPrint->trigger();
+  EXPECT_EQ(pages(), 2u);
+
   // A file that cannot be written is a failure the user sees.
   form->ChoosePrinter = [&](QPrinter* printer) {
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -852,6 +903,7 @@ TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
     ASSERT_EQ(errors.size(), 1) << name;
     EXPECT_TRUE(errors.front().startsWith(Q("The text could not be printed into " + target + ".")))
         << errors.front().toStdString();
+    EXPECT_TRUE(errors.front().endsWith(" could not be completed: File too large.")) << errors.front().toStdString();
     EXPECT_EQ(ReadBytes(dir / "keep.pdf"), old) << name;
     EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"}) << name;
   }
@@ -867,6 +919,140 @@ TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
   EXPECT_NE(printed.find("%%EOF", printed.size() - 8), std::string::npos);
   EXPECT_EQ(form->Printer()->outputFileName(), Q(target));
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"});
+}
+
+// TMPDIR set to a folder while it lives.
+class TempDirSetting {
+ public:
+  explicit TempDirSetting(const std::string& folder) {
+    if (const char* v = std::getenv("TMPDIR")) saved_ = v;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TempDirSetting() {
+    if (saved_)
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  TempDirSetting(const TempDirSetting&) = delete;
+  TempDirSetting& operator=(const TempDirSetting&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A small tmpfs mounted on a new folder while it lives; Why() says why not
+// when mounting is refused here (it needs root).
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& folder, const std::string& options) : folder_(folder) {
+    std::filesystem::create_directory(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0)
+      mounted_ = true;
+    else
+      why_ = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// Whether bytes are a whole PDF document.
+bool CompletePdf(const std::string& bytes) {
+  return bytes.rfind("%PDF", 0) == 0 &&
+         bytes.find("%%EOF", bytes.size() < 8 ? 0 : bytes.size() - 8) != std::string::npos;
+}
+
+// The document is made beside the file it is printed into: a system
+// temporary folder too small for it does not stop it.
+TEST_F(Window, PrintingIntoAFileNeedsNoRoomInTheSystemTemporaryFolder) {
+  Make();
+  ShowActive();
+  QString many;
+  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
+  form->MemoPas->setText(many);
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  WriteBytes(dir / "keep.pdf", "%PDF-1.4 the old document\n%%EOF\n");
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(dir / "keep.pdf"));
+    return true;
+  };
+  ScratchDir temps;
+  SmallDisk tiny(temps / "tiny", "size=4k");
+  if (!tiny.Why().empty()) GTEST_SKIP() << tiny.Why();
+  TempDirSetting setting(temps / "tiny");
+  form->actPrint->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_TRUE(CompletePdf(ReadBytes(dir / "keep.pdf")));
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"});
+  EXPECT_TRUE(std::filesystem::is_empty(temps / "tiny"));
+}
+
+// A folder that takes no new file (here: no inode left) gets the document
+// through the system temporary folder; a folder whose disk is full keeps its
+// old file, and the message says why.
+TEST_F(Window, PrintingBesideAFullFolderUsesTheTemporaryFolderOrSaysWhy) {
+  Make();
+  ShowActive();
+  QString many;
+  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
+  form->MemoPas->setText(many);
+  form->MemoPas->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  std::string target;
+  form->ChoosePrinter = [&](QPrinter* printer) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Q(target));
+    return true;
+  };
+  const std::string old = "%PDF-1.4 the old document\n%%EOF\n";
+  ScratchDir temps;
+  TempDirSetting setting(temps.Path());
+
+  // Room for data, but for no other file than the old one.
+  SmallDisk noInodes(dir / "full-names", "size=1m,nr_inodes=2");
+  if (!noInodes.Why().empty()) GTEST_SKIP() << noInodes.Why();
+  target = dir / "full-names/keep.pdf";
+  WriteBytes(target, old);
+  form->actPrint->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_TRUE(CompletePdf(ReadBytes(target)));
+  EXPECT_TRUE(std::filesystem::is_empty(temps.Path()));
+
+  // Room for the old file and little more; a long text fails while its
+  // document is being written, not only at its end.
+  for (int i = 1; i <= 3000; ++i) many += QString("line %1 of the unit\n").arg(i);
+  form->MemoPas->setText(many);
+  SmallDisk full(dir / "full", "size=8k");
+  target = dir / "full/keep.pdf";
+  WriteBytes(target, old);
+  errors.clear();
+  form->actPrint->trigger();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors.front().toStdString(), "The text could not be printed into " + target +
+                                              ". The temporary document in " + dir / "full" +
+                                              " could not be completed: No space left on device.");
+  EXPECT_EQ(ReadBytes(target), old);
+  EXPECT_EQ(std::filesystem::directory_iterator(dir / "full")->path().filename(), "keep.pdf");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "full"), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(temps.Path()));
+
+  // A failed print does not stop the next one.
+  target = dir / "new.pdf";
+  errors.clear();
+  form->actPrint->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  EXPECT_TRUE(Exists(target) && CompletePdf(ReadBytes(target)));
 }
 
 // Tab is text in a pane; Ctrl+Tab and Ctrl+Shift+Tab take the focus on

@@ -334,7 +334,7 @@ TEST(ConvertHeaderTest, HeaderMarkerLineOfALongPathStaysClosed) {
   EXPECT_NE(std::find(whole.begin(), whole.end(), expected), whole.end());
 }
 
-// Header lines longer than 255 characters are cut, and the engine names
+// Header lines longer than 255 bytes are cut, and the engine names
 // them. A UTF-8 header is cut before a character the cut would split; a
 // single-byte header keeps exactly its first 255 bytes.
 TEST(ConvertHeaderTest, LongLinesAreCutWholeCharactersAndNamed) {

@@ -398,10 +398,9 @@ TEST(FileOpenTest, EveryCutHeaderLineGetsAMessageLine) {
   Batch b;
   b.view.chosen = {dir / "my.types.h", dir / "fine.h"};
   FileOpen(b.view, b.engine, false);
-  EXPECT_EQ(
-      b.view.messages,
-      (std::vector<std::string>{"Warning: line 2 of " + dir / "MY.h" + " is longer than 255 characters and was cut!",
-                                "Warning: line 4 of " + dir / "MY.h" + " is longer than 255 characters and was cut!"}));
+  EXPECT_EQ(b.view.messages, (std::vector<std::string>{
+                                 "Warning: line 2 of " + dir / "MY.h" + " is longer than 255 bytes and was cut!",
+                                 "Warning: line 4 of " + dir / "MY.h" + " is longer than 255 bytes and was cut!"}));
   EXPECT_EQ(b.view.log, (std::vector<std::string>{"clear", "choose", "message", "message", "item", "item", "panes"}));
 }
 
