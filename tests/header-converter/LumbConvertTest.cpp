@@ -557,6 +557,7 @@ TEST(ConvertHeaderTest, SpecialFilesInTheWayAreRefusedWithTheirReason) {
       {"Y.$$$", 'p', pipe + " while creating "},
       {"y.pas", 'p', pipe + " while replacing "},
       {"y.pas", 'l', "Too many levels of symbolic links while replacing "},
+      {"Y.$$$", 'l', "Too many levels of symbolic links while creating "},
   };
   if (geteuid() == 0) {  // nodes of the same device as /dev/null
     cases.push_back({"Y.~$$", 'c', device + " while creating "});
