@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -562,6 +563,8 @@ TEST(ConvertHeaderTest, SpecialFilesInTheWayAreRefusedWithTheirReason) {
   if (geteuid() == 0) {  // nodes of the same device as /dev/null
     cases.push_back({"Y.~$$", 'c', device + " while creating "});
     cases.push_back({"Y.PAS", 'c', device + " while replacing "});
+  } else {
+    std::cout << "[ SKIPPED  ] the device cases: making a device node needs root\n";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocker + " " + c.kind);
