@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +61,9 @@ void TextFile::Open(const std::string& name, const char* mode, bool reading, std
     // A pipe without a reader cannot be opened at all; say what it is.
     if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
       RaiseIOError(EINVAL, what, name, NotRegularFileReason(st.st_mode));
-    RaiseIOError(err, what, name);
+    // A code without a text of its own (a loop of links) reads as the
+    // system words it, not as a bare number.
+    RaiseIOError(err, what, name, std::system_category().message(err));
   }
   const auto fail = [&](int err, std::string_view reason = {}) {
     ::close(fd);

@@ -101,6 +101,7 @@ void TSyntaxMemo::LoadBytes(const std::string& bytes, bool latin1, const QString
   endUndoAction();
   SendScintilla(SCI_GOTOPOS, 0L);
   setModified(false);
+  savePointFile_ = {FileName, Latin1File};
 }
 
 void TSyntaxMemo::Saved(const QString& fileName, bool latin1) {
@@ -108,6 +109,7 @@ void TSyntaxMemo::Saved(const QString& fileName, bool latin1) {
   Latin1File = latin1;
   ++saves_;
   setModified(false);
+  savePointFile_ = {FileName, Latin1File};
 }
 
 void TSyntaxMemo::EraseAll() {
@@ -127,7 +129,9 @@ void TSyntaxMemo::changeFileUndoably(FileChange change) {
 // The editor has one point at which the text counts as unmodified. Undoing
 // or redoing a load moves it to where that undo or redo ends when the text
 // there is its file's text; the point can only be set once the last step
-// is done.
+// is done. A file change undone or redone on the way may have brought back
+// a name from before the last Save: whenever the undo or redo ends at the
+// unmodified point, the pane is tied to the file that point belongs to.
 void TSyntaxMemo::fileUndoneOrRedone(int type, int token) {
   if ((type & SC_MOD_CONTAINER) && token >= 1 && static_cast<std::size_t>(token) <= fileChanges_.size()) {
     const FileChange& change = fileChanges_[static_cast<std::size_t>(token) - 1];
@@ -138,7 +142,14 @@ void TSyntaxMemo::fileUndoneOrRedone(int type, int token) {
     if (change.load) unmodifiedAtEnd_ = change.saves == saves_ && (!undo || change.unmodifiedBefore);
   }
   if (type & SC_LASTSTEPINUNDOREDO) {
-    if (unmodifiedAtEnd_) setModified(false);
+    if (unmodifiedAtEnd_) {
+      setModified(false);
+      savePointFile_ = {FileName, Latin1File};
+    } else if (SendScintilla(SCI_GETMODIFY) == 0) {
+      // isModified() still answers for the state before this step.
+      FileName = savePointFile_.name;
+      Latin1File = savePointFile_.latin1;
+    }
     unmodifiedAtEnd_ = false;
   }
 }

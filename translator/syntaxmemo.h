@@ -102,4 +102,6 @@ class TSyntaxMemo : public QsciScintilla {
   // Set while an undo or redo runs whose text is its file's text once the
   // last of its steps is done.
   bool unmodifiedAtEnd_ = false;
+  // The file and form the text belongs to at the editor's unmodified point.
+  PaneFile savePointFile_;
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -557,10 +558,13 @@ TEST(ConvertHeaderTest, SpecialFilesInTheWayAreRefusedWithTheirReason) {
       {"Y.$$$", 'p', pipe + " while creating "},
       {"y.pas", 'p', pipe + " while replacing "},
       {"y.pas", 'l', "Too many levels of symbolic links while replacing "},
+      {"Y.$$$", 'l', "Too many levels of symbolic links while creating "},
   };
   if (geteuid() == 0) {  // nodes of the same device as /dev/null
     cases.push_back({"Y.~$$", 'c', device + " while creating "});
     cases.push_back({"Y.PAS", 'c', device + " while replacing "});
+  } else {
+    std::cout << "[ SKIPPED  ] the device cases: making a device node needs root\n";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocker + " " + c.kind);

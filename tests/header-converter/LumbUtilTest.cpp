@@ -232,6 +232,15 @@ TEST(TextFileTest, FailuresRaiseAnErrorNamingTheFile) {
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  // Whatever ends the test early, the rest of the run writes without limit.
+  struct Restore {
+    rlimit limit;
+    void (*handler)(int);
+    ~Restore() {
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::signal(SIGXFSZ, handler);
+    }
+  } restore{old, oldHandler};
   rlimit limited = old;
   limited.rlim_cur = 4;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
@@ -245,8 +254,6 @@ TEST(TextFileTest, FailuresRaiseAnErrorNamingTheFile) {
     EXPECT_EQ(std::string(e.what()).rfind("Disk full while ", 0), 0u) << e.what();
     EXPECT_EQ(e.File(), dir / "full.txt");
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(full.IsOpen());
 }
 

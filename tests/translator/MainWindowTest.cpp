@@ -33,6 +33,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 
 #include "KsResource.h"
 #include "HelpViewer.h"
@@ -40,6 +42,7 @@
 #include "about.h"
 #include "editoptions.h"
 #include "errorbox.h"
+#include "filebytes.h"
 #include "main.h"
 #include "progress.h"
 #include "qt_env.h"
@@ -1235,4 +1238,102 @@ TEST_F(Commands, UndoingAnOpenBringsBackTheFileTheTextCameFrom) {
   EXPECT_EQ(form->Cmemo->Bytes(), a + "int x;");
   EXPECT_TRUE(form->Cmemo->isModified());
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// A Save moves the point at which the text counts as unchanged: undoing back
+// to it ties the pane to the file just written, never to one opened before.
+TEST_F(Commands, UndoingBackToASaveKeepsTheFileItWentTo) {
+  const std::string a = "int a;\r\n";
+  WriteAll(Path("a.c"), a);
+  WriteAll(Path("b.c"), "int b;\r\n");
+  const auto undo = [&] { QTest::keyClick(form->Cmemo, Qt::Key_Z, Qt::ControlModifier); };
+  const auto redo = [&] { QTest::keyClick(form->Cmemo, Qt::Key_Y, Qt::ControlModifier); };
+  answers = {Path("a.c"), Path("b.c"), Path("c.c")};
+  form->Cfile1->trigger();
+  form->Cmemo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  form->Cmemo->insert("int e;");
+  saveAnswers = {QMessageBox::No};
+  form->Cfile1->trigger();
+  undo();
+  EXPECT_EQ(form->Cmemo->Bytes(), a + "int e;");
+  form->C1->trigger();
+  EXPECT_EQ(ReadAll(Path("c.c")), a + "int e;");
+  redo();
+  undo();
+  EXPECT_EQ(form->Cmemo->FileName, Path("c.c"));
+  EXPECT_FALSE(form->Cmemo->isModified());
+
+  form->Cmemo->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  form->Cmemo->insert("int f;");
+  asked.clear();
+  saveAnswers = {QMessageBox::Yes};
+  form->close();
+  EXPECT_EQ(asked, (std::vector<QString>{"Save changes to c.c?"}));
+  EXPECT_EQ(ReadAll(Path("a.c")), a);
+  EXPECT_EQ(ReadAll(Path("c.c")), a + "int e;int f;");
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// Whatever Open, drop, typing, Erase, Save, Undo and Redo did, a pane that
+// counts as unchanged holds its file's bytes in the file's form, and a pane
+// tied to no file counts as unchanged only while it is empty.
+TEST_F(Commands, AnUnchangedPaneAlwaysHoldsItsFilesText) {
+  const std::vector<QString> names = {"a.c", "b.c", "c.c", "l.c"};
+  std::mt19937 random(28);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int run = 0; run < 50; ++run) {
+    TearDown();
+    SetUp();
+    WriteAll(Path("a.c"), "int a;\r\n");
+    WriteAll(Path("b.c"), "int \xE9;\r\n");  // single-byte
+    WriteAll(Path("c.c"), "x");
+    WriteAll(Path("l.c"), "\xE9");
+    std::ostringstream steps;
+    for (int step = 0; step < 40; ++step) {
+      const QString file = Path(names[pick(names.size())]);
+      switch (pick(9)) {
+        case 0:
+          steps << "open " << file.toStdString() << '\n';
+          answers = {file};
+          form->Cfile1->trigger();
+          break;
+        case 1:
+          steps << "drop " << file.toStdString() << '\n';
+          DropFile(form->Cmemo, file);
+          break;
+        case 2: {
+          const bool atEnd = pick(2) != 0;
+          steps << "type" << (atEnd ? " at the end\n" : "\n");
+          form->Cmemo->SendScintilla(atEnd ? QsciScintillaBase::SCI_DOCUMENTEND : QsciScintillaBase::SCI_DOCUMENTSTART);
+          form->Cmemo->insert(pick(2) ? QString("x") : QString::fromUtf8("\xC3\xA9"));
+          break;
+        }
+        case 3:
+          steps << "erase\n";
+          form->RzToolbarButton13->trigger();
+          break;
+        case 4:
+          steps << "save " << file.toStdString() << '\n';
+          answers = {file};
+          form->C1->trigger();
+          break;
+        case 5:
+        case 7:
+          steps << "undo\n";
+          form->Cmemo->undo();
+          break;
+        default:
+          steps << "redo\n";
+          form->Cmemo->redo();
+          break;
+      }
+      ASSERT_TRUE(errors.empty()) << steps.str() << errors[0].toStdString();
+      if (form->Cmemo->isModified()) continue;
+      const QString& name = form->Cmemo->FileName;
+      if (name.isEmpty())
+        ASSERT_EQ(form->Cmemo->Bytes(), "") << steps.str();
+      else
+        ASSERT_EQ(ReadAll(name), EncodeFileText(form->Cmemo->Bytes(), form->Cmemo->Latin1File)) << steps.str();
+    }
+  }
 }
