@@ -517,30 +517,6 @@ TEST(ConvertHeaderTest, FailuresAtEachHandoverCleanUp) {
   }
 }
 
-// Runs fn in a forked child that a timer ends after five seconds: what fn
-// returned, or "blocked".
-std::string WithinFiveSeconds(const std::function<std::string()>& fn) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    alarm(5);
-    const std::string result = fn();
-    (void)!write(fds[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string result;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGALRM ? "blocked" : "killed";
-  return result;
-}
-
 // A named pipe, a device or a loop of links where the engine writes a
 // working file or the unit: refused with the reason in words, without
 // waiting for a pipe's other end; an existing unit of that kind is refused
@@ -583,7 +559,7 @@ TEST(ConvertHeaderTest, SpecialFilesInTheWayAreRefusedWithTheirReason) {
       std::filesystem::create_symlink(c.blocker, blocker + ".loop");
       left = {c.blocker, c.blocker + ".loop", "y.h"};
     }
-    const std::string seen = WithinFiveSeconds([&] {
+    const std::string seen = InChild([&] {
       ScriptedEngine s;
       try {
         s.engine.ConvertHeader(dir / "y.h", false);

@@ -20,41 +20,6 @@ using namespace lumbrik::test;
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-
-// Runs fn in a forked child that is uid and gid 65534 and gives back what fn
-// returned ("child failed" when the child could not drop its rights).
-// Runs fn in a child (uid 65534 with asNobody) that a timer ends after five
-// seconds; what fn returned or threw, or "blocked".
-std::string InChild(const std::function<std::string()>& fn, bool asNobody) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    alarm(5);
-    std::string result = "child failed";
-    if (!asNobody || (setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0)) {
-      try {
-        result = "ok:" + fn();
-      } catch (const std::exception& e) {
-        result = std::string("ok:") + e.what();
-      }
-    }
-    (void)!write(fds[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string result;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "blocked";
-  return result.rfind("ok:", 0) == 0 ? result.substr(3) : "child failed: " + result;
-}
-
 std::string AsNobody(const std::function<std::string()>& fn) { return InChild(fn, true); }
 
 mode_t ModeOf(const std::string& path) {

@@ -1,7 +1,13 @@
 // Helpers shared by the conversion engine tests.
 #pragma once
 
+#include <grp.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +95,42 @@ inline std::string Written(const std::function<void(TextFile&)>& write) {
   write(f);
   f.Close();
   return ReadBytes(dir / "out.txt");
+}
+
+// The unprivileged user the permission cases run as (tests run as root).
+constexpr uid_t Nobody = 65534;
+
+// Runs fn in a forked child (uid and gid 65534 with asNobody) that a timer
+// ends after five seconds, so that a call that blocks fails the test rather
+// than hanging it: what fn returned or threw, "blocked", or "child failed"
+// when the child could not drop its rights.
+inline std::string InChild(const std::function<std::string()>& fn, bool asNobody = false) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(5);
+    std::string result = "child failed";
+    if (!asNobody || (setgroups(0, nullptr) == 0 && setgid(Nobody) == 0 && setuid(Nobody) == 0)) {
+      try {
+        result = "ok:" + fn();
+      } catch (const std::exception& e) {
+        result = std::string("ok:") + e.what();
+      }
+    }
+    (void)!write(fds[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "blocked";
+  return result.rfind("ok:", 0) == 0 ? result.substr(3) : "child failed: " + result;
 }
 
 }  // namespace lumbrik::test
