@@ -61,6 +61,20 @@ std::vector<std::string> IniLines(const std::string& file) {
   return SplitLines(text);
 }
 
+// Whether bytes are a whole PDF document.
+bool CompletePdf(const std::string& bytes) {
+  return bytes.rfind("%PDF", 0) == 0 &&
+         bytes.find("%%EOF", bytes.size() < 8 ? 0 : bytes.size() - 8) != std::string::npos;
+}
+
+// Lines "line 1 of the unit" to "line N of the unit", each ending in LF:
+// enough of them fill several printed pages.
+QString NumberedLines(int n) {
+  QString text;
+  for (int i = 1; i <= n; ++i) text += QString("line %1 of the unit\n").arg(i);
+  return text;
+}
+
 class Window : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -95,6 +109,18 @@ class Window : public ::testing::Test {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   }
+  // The Pascal pane holds text and has the focus; Print prints it as a PDF
+  // into printTarget.
+  void ReadyToPrintIntoAFile(const QString& text) {
+    form->MemoPas->setText(text);
+    form->MemoPas->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+    form->ChoosePrinter = [this](QPrinter* printer) {
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(Q(printTarget));
+      return true;
+    };
+  }
   QStringList Items() const {
     QStringList names;
     for (int i = 0; i < form->ListView1->count(); ++i) names << form->ListView1->item(i)->text();
@@ -110,6 +136,7 @@ class Window : public ::testing::Test {
   QStringList questions, errors, messages;
   QStringList saveQuestions;
   QMessageBox::StandardButton saveAnswer = QMessageBox::No;
+  std::string printTarget;
 };
 
 // ---------------------------------------------------------------------------
@@ -787,9 +814,7 @@ TEST_F(Window, PrintAndPrintSetupShowTheirDialogs) {
 TEST_F(Window, PrintPrintsTheFocusedPaneWithThePageSetUp) {
   Make();
   ShowActive();
-  QString many;
-  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
-  form->MemoPas->setText(many);
+  form->MemoPas->setText(NumberedLines(300));
   form->MemoC->setText("one line");
   const std::string pdf = dir / "out.pdf";
   bool chooseAnswer = true;
@@ -871,19 +896,10 @@ TEST_F(Window, PrintPrintsTheFocusedPaneWithThePageSetUp) {
 TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
   Make();
   ShowActive();
-  QString many;
-  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
-  form->MemoPas->setText(many);
-  form->MemoPas->setFocus();
-  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  ASSERT_NO_FATAL_FAILURE(ReadyToPrintIntoAFile(NumberedLines(300)));
   const std::string old = "%PDF-1.4 the old document " + std::string(13000, 'k') + "\n%%EOF\n";
   WriteBytes(dir / "keep.pdf", old);
-  std::string target;
-  form->ChoosePrinter = [&](QPrinter* printer) {
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(Q(target));
-    return true;
-  };
+  std::string& target = printTarget;
   auto printWithFileSizeLimit = [&](rlim_t bytes) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -914,9 +930,7 @@ TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
   target = dir / "keep.pdf";
   form->actPrint->trigger();
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-  const std::string printed = ReadBytes(dir / "keep.pdf");
-  EXPECT_EQ(printed.rfind("%PDF", 0), 0u);
-  EXPECT_NE(printed.find("%%EOF", printed.size() - 8), std::string::npos);
+  EXPECT_TRUE(CompletePdf(ReadBytes(dir / "keep.pdf")));
   EXPECT_EQ(form->Printer()->outputFileName(), Q(target));
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"keep.pdf"});
 }
@@ -965,28 +979,14 @@ class SmallDisk {
   std::string why_;
 };
 
-// Whether bytes are a whole PDF document.
-bool CompletePdf(const std::string& bytes) {
-  return bytes.rfind("%PDF", 0) == 0 &&
-         bytes.find("%%EOF", bytes.size() < 8 ? 0 : bytes.size() - 8) != std::string::npos;
-}
-
 // The document is made beside the file it is printed into: a system
 // temporary folder too small for it does not stop it.
 TEST_F(Window, PrintingIntoAFileNeedsNoRoomInTheSystemTemporaryFolder) {
   Make();
   ShowActive();
-  QString many;
-  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
-  form->MemoPas->setText(many);
-  form->MemoPas->setFocus();
-  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
+  ASSERT_NO_FATAL_FAILURE(ReadyToPrintIntoAFile(NumberedLines(300)));
   WriteBytes(dir / "keep.pdf", "%PDF-1.4 the old document\n%%EOF\n");
-  form->ChoosePrinter = [&](QPrinter* printer) {
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(Q(dir / "keep.pdf"));
-    return true;
-  };
+  printTarget = dir / "keep.pdf";
   ScratchDir temps;
   SmallDisk tiny(temps / "tiny", "size=4k");
   if (!tiny.Why().empty()) GTEST_SKIP() << tiny.Why();
@@ -1004,17 +1004,8 @@ TEST_F(Window, PrintingIntoAFileNeedsNoRoomInTheSystemTemporaryFolder) {
 TEST_F(Window, PrintingBesideAFullFolderUsesTheTemporaryFolderOrSaysWhy) {
   Make();
   ShowActive();
-  QString many;
-  for (int i = 1; i <= 300; ++i) many += QString("line %1 of the unit\n").arg(i);
-  form->MemoPas->setText(many);
-  form->MemoPas->setFocus();
-  ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
-  std::string target;
-  form->ChoosePrinter = [&](QPrinter* printer) {
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(Q(target));
-    return true;
-  };
+  ASSERT_NO_FATAL_FAILURE(ReadyToPrintIntoAFile(NumberedLines(300)));
+  std::string& target = printTarget;
   const std::string old = "%PDF-1.4 the old document\n%%EOF\n";
   ScratchDir temps;
   TempDirSetting setting(temps.Path());
@@ -1031,8 +1022,7 @@ TEST_F(Window, PrintingBesideAFullFolderUsesTheTemporaryFolderOrSaysWhy) {
 
   // Room for the old file and little more; a long text fails while its
   // document is being written, not only at its end.
-  for (int i = 1; i <= 3000; ++i) many += QString("line %1 of the unit\n").arg(i);
-  form->MemoPas->setText(many);
+  form->MemoPas->setText(NumberedLines(300) + NumberedLines(3000));
   SmallDisk full(dir / "full", "size=8k");
   target = dir / "full/keep.pdf";
   WriteBytes(target, old);
