@@ -163,23 +163,70 @@ std::string Latin1ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string_view LineEndBytes(LineEnd end) {
+  switch (end) {
+    case LineEnd::Lf: return "\n";
+    case LineEnd::Cr: return "\r";
+    case LineEnd::CrLf: break;
+  }
+  return "\r\n";
+}
+
+LineEnd MostCommonLineEnd(std::string_view text) {
+  std::size_t crlf = 0, lf = 0, cr = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text[i] == '\n') {
+      ++lf;
+    } else if (text[i] == '\r') {
+      if (i + 1 < n && text[i + 1] == '\n') {
+        ++crlf;
+        ++i;
+      } else {
+        ++cr;
+      }
+    }
+  }
+  if (lf > crlf && lf >= cr) return LineEnd::Lf;
+  if (cr > crlf && cr > lf) return LineEnd::Cr;
+  return LineEnd::CrLf;
+}
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 PaneText DecodeFileText(std::string_view bytes, const std::string& fileName) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string_view::npos)
     throw std::runtime_error("File '" + fileName + "' holds a NUL byte (at byte " + std::to_string(nul) +
                              ") and cannot be opened as text");
-  if (IsUtf8(bytes)) return {std::string(bytes), false};
-  return {Latin1ToUtf8(bytes), true};
+  PaneText text;
+  text.form.lineEnd = MostCommonLineEnd(bytes);
+  if (IsUtf8(bytes)) {
+    // The mark says how the file is written; it is not text to edit.
+    text.form.byteOrderMark = bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark;
+    if (text.form.byteOrderMark) bytes.remove_prefix(ByteOrderMark.size());
+    text.utf8 = std::string(bytes);
+  } else {
+    text.utf8 = Latin1ToUtf8(bytes);
+    text.form.latin1 = true;
+  }
+  return text;
 }
 
-std::string EncodeFileText(std::string_view utf8, bool latin1) {
-  if (!latin1) return std::string(utf8);
+std::string EncodeFileText(std::string_view utf8, const FileForm& form, const std::string& fileName) {
   std::string out;
-  out.reserve(utf8.size());
-  int line = 1;
+  out.reserve(utf8.size() + ByteOrderMark.size());
+  if (form.byteOrderMark) out += ByteOrderMark;
+  if (!form.latin1) {
+    out += utf8;
+    return out;
+  }
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c == '\n') ++line;
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
@@ -187,12 +234,28 @@ std::string EncodeFileText(std::string_view utf8, bool latin1) {
       out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
       ++i;
     } else {
-      throw std::runtime_error("Line " + std::to_string(line) +
-                               " holds a character that a single-byte (Latin-1) file cannot hold; "
-                               "the file was not written");
+      throw std::runtime_error("File '" + fileName + "' was not written: line " +
+                               std::to_string(FirstLineBeyondLatin1(utf8).value_or(1)) +
+                               " holds a character that a single-byte (Latin-1) file cannot hold");
     }
   }
   return out;
+}
+
+std::optional<int> FirstLineBeyondLatin1(std::string_view utf8) {
+  int line = 1;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\n' || (c == '\r' && (i + 1 == utf8.size() || utf8[i + 1] != '\n'))) ++line;
+    if (c < 0x80) continue;
+    // U+0080 to U+00FF are the two-byte forms led by C2 and C3.
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      ++i;
+      continue;
+    }
+    return line;
+  }
+  return std::nullopt;
 }
 
 namespace {

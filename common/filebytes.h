@@ -1,10 +1,12 @@
 // Files as the panes read and write them. A file's bytes are kept exactly:
-// text that is valid UTF-8 goes to the pane as it is; any other text is read
-// as Latin-1, one character a byte, and written back the same way, so a file
+// text that is valid UTF-8 goes to the pane as it is, but for a leading
+// byte-order mark, which the pane holds aside; any other text is read as
+// Latin-1, one character a byte, and written back the same way, so a file
 // saves to the bytes it was opened from. A NUL byte is refused, because the
 // pane would cut the text there.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,20 +29,55 @@ bool IsUtf8(std::string_view bytes);
 
 std::string Latin1ToUtf8(std::string_view bytes);
 
-// A file's text for a pane, and whether it came from a single-byte file.
-struct PaneText {
-  std::string utf8;
+// The line ends a text can have.
+enum class LineEnd { CrLf, Lf, Cr };
+
+// The bytes of a line end: "\r\n", "\n" or "\r".
+std::string_view LineEndBytes(LineEnd end);
+
+// The line end `text` uses most, counting CR LF as one: LF when it
+// outnumbers CR LF and is not outnumbered by a lone CR, a lone CR when it
+// outnumbers both, otherwise CR LF (the programs' own, also for a text
+// with no line end).
+LineEnd MostCommonLineEnd(std::string_view text);
+
+// What belongs to a file rather than to the text a pane shows of it: a pane
+// holds it aside, and Save writes the text in it.
+struct FileForm {
+  // The file starts with UTF-8's byte-order mark, which is no part of the
+  // text: Save writes it first.
+  bool byteOrderMark = false;
+  // The file is not UTF-8 and is read one character a byte (Latin-1).
   bool latin1 = false;
+  // The line end a new line takes: the file's most common.
+  LineEnd lineEnd = LineEnd::CrLf;
+
+  friend bool operator==(const FileForm&, const FileForm&) = default;
 };
 
-// The pane text of a file's bytes. Throws std::runtime_error naming the file
-// and the offset when the bytes hold a NUL.
+// A file's text for a pane, and the file's form.
+struct PaneText {
+  std::string utf8;
+  FileForm form;
+};
+
+// The pane text of a file's bytes: valid UTF-8 as it is, without a leading
+// byte-order mark, any other bytes one character a byte. Throws
+// std::runtime_error naming the file and the offset when the bytes hold a
+// NUL.
 PaneText DecodeFileText(std::string_view bytes, const std::string& fileName);
 
-// The bytes to write for a pane's UTF-8 text: the text itself, or for a
-// single-byte file one byte a character. Throws std::runtime_error naming the
-// line when a character has no single byte (above U+00FF).
-std::string EncodeFileText(std::string_view utf8, bool latin1);
+// The bytes to write for a pane's UTF-8 text in the file's form: the
+// byte-order mark first when the file has one, then the text itself or, for
+// a single-byte file, one byte a character. Throws std::runtime_error
+// naming the file and the line when a character has no single byte (above
+// U+00FF); FirstLineBeyondLatin1 tells beforehand.
+std::string EncodeFileText(std::string_view utf8, const FileForm& form, const std::string& fileName);
+
+// The 1-based line of the first character of a UTF-8 text that a
+// single-byte (Latin-1) file cannot hold, that is one above U+00FF; none
+// when every character fits. CR LF, LF and a lone CR each end a line.
+std::optional<int> FirstLineBeyondLatin1(std::string_view utf8);
 
 // A file that could not be read or written: the message names the file and
 // the reason; Code() is the system's error number.

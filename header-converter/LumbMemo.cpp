@@ -88,7 +88,9 @@ std::string TLumbMemo::Bytes() const {
 std::string TLumbMemo::FileBytes() const {
   const std::string text = Bytes();
   if (text.empty()) return text;
-  return EncodeFileText(text, latin1_) + finalLineEnd_;
+  FileForm form;
+  form.latin1 = latin1_;
+  return EncodeFileText(text, form, fileName_) + finalLineEnd_;
 }
 
 void TLumbMemo::keyPressEvent(QKeyEvent* event) {

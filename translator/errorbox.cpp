@@ -17,12 +17,3 @@ void RunCommand(QWidget* parent, const std::function<void()>& command) {
     ShowErrorMessage(parent, "Unknown error");
   }
 }
-
-bool AskSaveAsUtf8(QWidget* parent, int line) {
-  const QString question = QString(
-                               "Line %1 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
-                               "Save the file as UTF-8 instead?")
-                               .arg(line);
-  return QMessageBox::question(parent, "Kestrom", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-         QMessageBox::Yes;
-}

@@ -13,8 +13,3 @@ extern std::function<void(QWidget* parent, const QString& message)> ShowErrorMes
 
 // Runs `command`; an exception that leaves it is shown by ShowErrorMessage.
 void RunCommand(QWidget* parent, const std::function<void()>& command);
-
-// Asks whether a text read from a single-byte (Latin-1) file, whose line
-// `line` now holds a character that such a file cannot hold, is to be saved
-// as UTF-8 instead; No leaves the file alone.
-bool AskSaveAsUtf8(QWidget* parent, int line);

@@ -59,7 +59,6 @@ QFont EditorFont() {
 // Settings both panes share; the differences are passed in.
 void SetUpEditor(TSyntaxMemo* memo, QsciLexer* lexer, int leftMargin, const QColor& gutter, const QColor& selection) {
   memo->setLexer(lexer);
-  memo->setEolMode(QsciScintilla::EolWindows);
   memo->setIndentationWidth(1);
   memo->setIndentationsUseTabs(true);
   memo->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0, static_cast<long>(leftMargin));
@@ -406,11 +405,12 @@ QString TMainForm::chooseFile(QFileDialog* dialog) {
 }
 
 // The file's bytes become the pane's whole text: UTF-8 as it is, any other
-// text one character a byte, so that saving gives the same bytes back.
+// text one character a byte, a byte-order mark held aside with the file's
+// form, so that saving gives the same bytes back.
 void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
   const std::string name = LocalName(fileName);
   const PaneText text = DecodeFileText(ReadFileBytes(name), name);
-  memo->LoadBytes(text.utf8, text.latin1, fileName);
+  memo->LoadBytes(text.utf8, text.form, fileName);
 }
 
 // A pane read from a single-byte file is saved as one while its text fits;
@@ -418,15 +418,11 @@ void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
 // leaves the file alone (false).
 bool TMainForm::saveFile(TSyntaxMemo* memo, const QString& name) {
   const std::string text = memo->Bytes();
-  bool latin1 = memo->Latin1File;
-  if (latin1) {
-    if (const std::optional<int> line = FirstLineBeyondLatin1(text)) {
-      if (!AskSaveAsUtf8(this, *line)) return false;
-      latin1 = false;
-    }
-  }
-  WriteFileAtomic(LocalName(name), EncodeFileText(text, latin1));
-  memo->Saved(name, latin1);
+  const std::optional<FileForm> form = FormToSave(this, "Kestrom", text, memo->Form(), name);
+  if (!form) return false;
+  const std::string local = LocalName(name);
+  WriteFileAtomic(local, EncodeFileText(text, *form, local));
+  memo->Saved(name, *form);
   return true;
 }
 

@@ -139,29 +139,29 @@ UserTypesFileRows ReadUserTypesFile(const std::string& fileName) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < data.size()) {
-    std::size_t lf = data.find('\n', start);
-    std::size_t end = lf == std::string::npos ? data.size() : lf;
-    std::size_t textEnd = end > start && data[end - 1] == '\r' ? end - 1 : end;
-    lines.emplace_back(data, start, textEnd - start);
-    start = lf == std::string::npos ? data.size() : lf + 1;
+    const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
+    lines.emplace_back(data, start, end - start);
+    start = end + (data.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   UserTypesFileRows file;
-  file.latin1 = text.latin1;
+  file.form = text.form;
   for (std::size_t i = 0; i < lines.size(); i += 2)
     file.rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
   return file;
 }
 
-std::string UserTypesFileText(const std::vector<UserTypeRow>& grid) {
+std::string UserTypesFileText(const std::vector<UserTypeRow>& grid, LineEnd lineEnd) {
+  const std::string_view end = LineEndBytes(lineEnd);
   std::string data;
   for (const UserTypeRow& row : grid) {
     UserTypeRow r = NormaliseRow(row);
     if (r.first.empty()) continue;
-    data += r.first + "\r\n" + r.second + "\r\n";
+    ((data += r.first) += end) += r.second;
+    data += end;
   }
   return data;
 }
 
-void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid, bool latin1) {
-  WriteFileAtomic(fileName, EncodeFileText(UserTypesFileText(grid), latin1));
+void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid, const FileForm& form) {
+  WriteFileAtomic(fileName, EncodeFileText(UserTypesFileText(grid, form.lineEnd), form, fileName));
 }

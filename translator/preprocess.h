@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "filebytes.h"
+
 // One row of the User types grid: (C type name cell, Pascal type name cell).
 using UserTypeRow = std::pair<std::string, std::string>;
 
@@ -74,23 +76,26 @@ std::string UserTypeText(std::string_view lexeme);
 // The user types file: one pair of lines per type (C name, Pascal name),
 // read and written as the panes read and write files: UTF-8 kept as it is,
 // any other text one character a byte (Latin-1) and written back the same
-// way, a NUL byte refused.
+// way, a byte-order mark held aside and written back, a NUL byte refused.
 struct UserTypesFileRows {
   std::vector<UserTypeRow> rows;
-  bool latin1 = false;  // read from a single-byte file
+  FileForm form;  // the file's form, which Save keeps
 };
 
 // Reads the whole file or throws std::runtime_error naming it (one that
-// cannot be read, or holds a NUL); lines end in LF or CR LF; an odd last
-// line gives an empty Pascal name.
+// cannot be read, or holds a NUL); CR LF, LF and a lone CR each end a line;
+// an odd last line gives an empty Pascal name.
 UserTypesFileRows ReadUserTypesFile(const std::string& fileName);
 
 // The file's text (UTF-8) for the grid: every row with a non-blank C cell as
-// two CR LF lines (trimmed, an empty Pascal name taking the C name).
-std::string UserTypesFileText(const std::vector<UserTypeRow>& grid);
+// two lines (trimmed, an empty Pascal name taking the C name), each ended
+// by `lineEnd`.
+std::string UserTypesFileText(const std::vector<UserTypeRow>& grid, LineEnd lineEnd = LineEnd::CrLf);
 
-// Writes UserTypesFileText, one byte a character for a single-byte file
-// (std::runtime_error naming the line when a character does not fit). The
-// file is written through a temporary file beside it and renamed into place:
-// all or nothing.
-void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid, bool latin1 = false);
+// Writes UserTypesFileText in the file's form: its line end, its
+// byte-order mark, one byte a character for a single-byte file
+// (std::runtime_error naming the file and the line when a character does
+// not fit). The file is written through a temporary file beside it and
+// renamed into place: all or nothing.
+void WriteUserTypesFile(const std::string& fileName, const std::vector<UserTypeRow>& grid,
+                        const FileForm& form = FileForm{});

@@ -1,7 +1,6 @@
 #include "syntaxmemo.h"
 
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <Qsci/qscilexer.h>
@@ -21,8 +20,7 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-TSyntaxMemo::TSyntaxMemo(QWidget* parent) : QsciScintilla(parent) {
-  setUtf8(true);
+TSyntaxMemo::TSyntaxMemo(QWidget* parent) : TTextPane(parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateGutter);
@@ -90,8 +88,8 @@ void TSyntaxMemo::ApplyEdit(const TextEdit& e) {
   endUndoAction();
 }
 
-void TSyntaxMemo::LoadBytes(const std::string& bytes, bool latin1, const QString& fileName) {
-  FileChange change{{FileName, Latin1File}, {fileName, latin1}};
+void TSyntaxMemo::LoadBytes(const std::string& bytes, const FileForm& form, const QString& fileName) {
+  FileChange change{{FileName, Form()}, {fileName, form}};
   change.load = true;
   change.unmodifiedBefore = !isModified();
   change.saves = saves_;
@@ -101,27 +99,27 @@ void TSyntaxMemo::LoadBytes(const std::string& bytes, bool latin1, const QString
   endUndoAction();
   SendScintilla(SCI_GOTOPOS, 0L);
   setModified(false);
-  savePointFile_ = {FileName, Latin1File};
+  savePointFile_ = {FileName, Form()};
 }
 
-void TSyntaxMemo::Saved(const QString& fileName, bool latin1) {
+void TSyntaxMemo::Saved(const QString& fileName, const FileForm& form) {
   FileName = fileName;
-  Latin1File = latin1;
+  SetForm(form);
   ++saves_;
   setModified(false);
-  savePointFile_ = {FileName, Latin1File};
+  savePointFile_ = {FileName, Form()};
 }
 
 void TSyntaxMemo::EraseAll() {
   beginUndoAction();
   SendScintilla(SCI_CLEARALL);
-  if (Latin1File) changeFileUndoably(FileChange{{FileName, true}, {FileName, false}});
+  if (Form() != FileForm{}) changeFileUndoably(FileChange{{FileName, Form()}, {FileName, FileForm{}}});
   endUndoAction();
 }
 
 void TSyntaxMemo::changeFileUndoably(FileChange change) {
   FileName = change.after.name;
-  Latin1File = change.after.latin1;
+  SetForm(change.after.form);
   fileChanges_.push_back(std::move(change));
   SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(fileChanges_.size()), 0L);
 }
@@ -138,34 +136,20 @@ void TSyntaxMemo::fileUndoneOrRedone(int type, int token) {
     const bool undo = (type & SC_PERFORMED_UNDO) != 0;
     const PaneFile& file = undo ? change.before : change.after;
     FileName = file.name;
-    Latin1File = file.latin1;
+    SetForm(file.form);
     if (change.load) unmodifiedAtEnd_ = change.saves == saves_ && (!undo || change.unmodifiedBefore);
   }
   if (type & SC_LASTSTEPINUNDOREDO) {
     if (unmodifiedAtEnd_) {
       setModified(false);
-      savePointFile_ = {FileName, Latin1File};
+      savePointFile_ = {FileName, Form()};
     } else if (SendScintilla(SCI_GETMODIFY) == 0) {
       // isModified() still answers for the state before this step.
       FileName = savePointFile_.name;
-      Latin1File = savePointFile_.latin1;
+      SetForm(savePointFile_.form);
     }
     unmodifiedAtEnd_ = false;
   }
-}
-
-// A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z, Ctrl+C
-// and the rest) but never types its character. AltGr is not Alt here.
-void TSyntaxMemo::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers m = event->modifiers();
-  if ((m & (Qt::AltModifier | Qt::ControlModifier)) && !event->text().isEmpty()) {
-    QKeyEvent bare(event->type(), event->key(), m, event->nativeScanCode(), event->nativeVirtualKey(),
-                   event->nativeModifiers(), QString(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
-    QsciScintilla::keyPressEvent(&bare);
-    event->setAccepted(bare.isAccepted());
-    return;
-  }
-  QsciScintilla::keyPressEvent(event);
 }
 
 void TSyntaxMemo::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,13 +1,15 @@
-// The editor pane of the workbench: a QScintilla editor with the settings
-// the options dialog changes, a line-number gutter as wide as the line count
-// needs, files dropped on it, and key presses with Alt or Ctrl that no
-// editor command takes kept out of the text.
+// The editor pane of the workbench: a text pane with the settings the
+// options dialog changes, a line-number gutter as wide as the line count
+// needs, files dropped on it, and an undo history that brings back the file
+// and its form with the text of an Open or an Erase.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <Qsci/qsciscintilla.h>
+
+#include "TextPane.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +29,7 @@ struct EditorSettings {
   QColor gutter;  // invalid: the default colour
 };
 
-class TSyntaxMemo : public QsciScintilla {
+class TSyntaxMemo : public TTextPane {
   Q_OBJECT
 
  public:
@@ -41,19 +43,17 @@ class TSyntaxMemo : public QsciScintilla {
   void SetBytes(const std::string& bytes);
   // Replaces the text by the file `fileName`'s, as one undoable step with
   // its name and form, and marks the text unmodified.
-  void LoadBytes(const std::string& bytes, bool latin1, const QString& fileName);
-  // The text was written to `fileName` in the form `latin1`: the pane is
-  // tied to that file and unmodified.
-  void Saved(const QString& fileName, bool latin1);
+  void LoadBytes(const std::string& bytes, const FileForm& form, const QString& fileName);
+  // The text was written to `fileName` in the form `form`: the pane is tied
+  // to that file and unmodified.
+  void Saved(const QString& fileName, const FileForm& form);
   // One undoable step that replaces a byte range.
   void ApplyEdit(const TextEdit& edit);
-  // Clears the whole text as one undoable step; the pane is UTF-8 again
-  // until the step is undone.
+  // Clears the whole text as one undoable step; the pane has the form of a
+  // new text (UTF-8 with CR LF, no byte-order mark) until the step is
+  // undone.
   void EraseAll();
 
-  // Whether the text came from a single-byte file and is saved as one.
-  // Undo and redo bring back the form with the text of a load or an erase.
-  bool Latin1File = false;
   // The file the text was last loaded from or saved to; empty for none.
   // Undo and redo of a load bring it back with the text.
   QString FileName;
@@ -66,7 +66,6 @@ class TSyntaxMemo : public QsciScintilla {
   void FileDropped(const QString& fileName);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -75,7 +74,7 @@ class TSyntaxMemo : public QsciScintilla {
   // What ties the text to a file.
   struct PaneFile {
     QString name;
-    bool latin1 = false;
+    FileForm form;
   };
   // A change of the pane's file, a step of an undo action.
   struct FileChange {

@@ -25,8 +25,3 @@ struct TextEdit {
   std::size_t length = 0;
   std::string text;
 };
-
-// The 1-based line of the first character of a UTF-8 text that a
-// single-byte (Latin-1) file cannot hold, that is one above U+00FF; none
-// when every character fits.
-std::optional<int> FirstLineBeyondLatin1(std::string_view utf8);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ModalDialog.h"
+#include "TextPane.h"
 #include "errorbox.h"
 #include "glyphs.h"
 #include "textlines.h"
@@ -110,7 +111,7 @@ void Ttypesform::RzToolbarButton1Click() {
     const QString name = OpenDialog1();
     if (name.isEmpty()) return;
     const UserTypesFileRows file = ReadUserTypesFile(LocalName(name));
-    Latin1File = file.latin1;
+    Form = file.form;
     typesgrid->setRowCount(1);
     for (const UserTypeRow& row : file.rows) {
       const int last = typesgrid->rowCount() - 1;
@@ -128,15 +129,10 @@ void Ttypesform::RzToolbarButton2Click() {
     const QString name = SaveDialog1();
     if (name.isEmpty()) return;
     const std::vector<UserTypeRow> rows = Rows();
-    bool latin1 = Latin1File;
-    if (latin1) {
-      if (const std::optional<int> line = FirstLineBeyondLatin1(UserTypesFileText(rows))) {
-        if (!AskSaveAsUtf8(this, *line)) return;
-        latin1 = false;
-      }
-    }
-    WriteUserTypesFile(LocalName(name), rows, latin1);
-    Latin1File = latin1;
+    const std::optional<FileForm> form = FormToSave(this, "Kestrom", UserTypesFileText(rows, Form.lineEnd), Form, name);
+    if (!form) return;
+    WriteUserTypesFile(LocalName(name), rows, *form);
+    Form = *form;
   });
 }
 

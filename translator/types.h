@@ -27,9 +27,10 @@ class Ttypesform : public QDialog {
   std::function<QString()> OpenDialog1;
   std::function<QString()> SaveDialog1;
 
-  // Whether the grid came from a single-byte file, which Save writes back
-  // as one while its text fits.
-  bool Latin1File = false;
+  // The form of the file the grid came from (single-byte, byte-order mark,
+  // line end), which Save keeps; a single-byte file is written back as one
+  // while its text fits.
+  FileForm Form;
 
   QToolBar* toolbar;
   QToolButton* RzToolbarButton1;

@@ -1333,7 +1333,7 @@ TEST_F(Commands, AnUnchangedPaneAlwaysHoldsItsFilesText) {
       if (name.isEmpty())
         ASSERT_EQ(form->Cmemo->Bytes(), "") << steps.str();
       else
-        ASSERT_EQ(ReadAll(name), EncodeFileText(form->Cmemo->Bytes(), form->Cmemo->Latin1File)) << steps.str();
+        ASSERT_EQ(ReadAll(name), EncodeFileText(form->Cmemo->Bytes(), form->Cmemo->Form(), "")) << steps.str();
     }
   }
 }

@@ -261,24 +261,25 @@ TEST_F(UserTypesFile, ASingleByteFileKeepsItsBytesAndANulIsRefused) {
   const fs::path f = dir_ / "latin.txt";
   WriteAll(f, "Foo\r\nT\xE9\r\n");
   const UserTypesFileRows read = ReadUserTypesFile(f.string());
-  EXPECT_TRUE(read.latin1);
+  EXPECT_TRUE(read.form.latin1);
   ASSERT_EQ(read.rows, (std::vector<UserTypeRow>{{"Foo", "T\xC3\xA9"}}));
   LoadUserTypes(read.rows);
   EXPECT_EQ(UserTypeText("UserDefined1"), "T\xC3\xA9");
-  WriteUserTypesFile(f.string(), read.rows, read.latin1);
+  WriteUserTypesFile(f.string(), read.rows, read.form);
   EXPECT_EQ(ReadAll(f), "Foo\r\nT\xE9\r\n");
   // A character that no single byte holds is refused, naming its line.
   try {
-    WriteUserTypesFile(f.string(), {{"Foo", "T\xE2\x82\xAC"}}, true);
+    WriteUserTypesFile(f.string(), {{"Foo", "T\xE2\x82\xAC"}}, read.form);
     ADD_FAILURE() << "a character beyond Latin-1 must be refused";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Line 2"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(f.string()), std::string::npos) << e.what();
   }
   EXPECT_EQ(ReadAll(f), "Foo\r\nT\xE9\r\n");
 
   // UTF-8 stays UTF-8.
   WriteAll(f, "Foo\r\nT\xC3\xA9\r\n");
-  EXPECT_FALSE(ReadUserTypesFile(f.string()).latin1);
+  EXPECT_FALSE(ReadUserTypesFile(f.string()).form.latin1);
   EXPECT_EQ(ReadUserTypesFile(f.string()).rows, (std::vector<UserTypeRow>{{"Foo", "T\xC3\xA9"}}));
 
   // A NUL would cut a name short: the file is refused with a message.
