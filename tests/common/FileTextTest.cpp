@@ -118,9 +118,9 @@ TEST(FileText, ALeadingByteOrderMarkIsHeldAsideAndWrittenFirst) {
   } cases[] = {
       {"\xEF\xBB\xBFint a;\n", "int a;\n", true, false},
       {"\xEF\xBB\xBF", "", true, false},
-      {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", true, false},  // a second one is text
+      {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", true, false},     // a second one is text
       {"int a;\xEF\xBB\xBF\n", "int a;\xEF\xBB\xBF\n", false, false},  // only a leading one
-      {"\xEF\xBB", "\xC3\xAF\xC2\xBB", false, true},                    // half a mark: not UTF-8
+      {"\xEF\xBB", "\xC3\xAF\xC2\xBB", false, true},                   // half a mark: not UTF-8
       // A file that is not UTF-8 has no mark: its first bytes are characters.
       {"\xEF\xBB\xBF\xE9", "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9", false, true},
   };
@@ -146,12 +146,12 @@ TEST(FileText, NewLinesTakeTheLineEndTheFileUsesMost) {
       {"a\r\nb\r\n", LineEnd::CrLf},
       {"a\nb\n", LineEnd::Lf},
       {"a\rb\r", LineEnd::Cr},
-      {"a\r\r\n", LineEnd::CrLf},     // CR CR LF: a CR and a CR LF, a tie
-      {"a\nb\r\nc\n", LineEnd::Lf},   // LF outnumbers CR LF
-      {"a\nb\r\n", LineEnd::CrLf},    // a tie with CR LF
-      {"a\nb\r", LineEnd::Lf},        // LF and CR tie
-      {"a\rb\rc\n", LineEnd::Cr},     // the file that ends with LF
-      {"a\rb\nc\r\n", LineEnd::CrLf}, // one of each
+      {"a\r\r\n", LineEnd::CrLf},      // CR CR LF: a CR and a CR LF, a tie
+      {"a\nb\r\nc\n", LineEnd::Lf},    // LF outnumbers CR LF
+      {"a\nb\r\n", LineEnd::CrLf},     // a tie with CR LF
+      {"a\nb\r", LineEnd::Lf},         // LF and CR tie
+      {"a\rb\rc\n", LineEnd::Cr},      // the file that ends with LF
+      {"a\rb\nc\r\n", LineEnd::CrLf},  // one of each
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MostCommonLineEnd(c.text), c.end) << c.text;
@@ -166,8 +166,8 @@ TEST(FileText, NewLinesTakeTheLineEndTheFileUsesMost) {
 // bytes back.
 TEST(FileText, EveryFileWrittenInItsFormGivesItsBytesBack) {
   std::mt19937 rng(20261218);
-  const std::string pieces[] = {"a", "int x;", " ", "\r\n", "\n", "\r", "\xC3\xA9", "\xE2\x82\xAC",
-                                "\xEF\xBB\xBF", "\xE9", "\xFF", "\x1A", "\t"};
+  const std::string pieces[] = {
+      "a", "int x;", " ", "\r\n", "\n", "\r", "\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xE9", "\xFF", "\x1A", "\t"};
   for (int round = 0; round < 2000; ++round) {
     std::string bytes;
     const int n = static_cast<int>(rng() % 12);

@@ -1,0 +1,126 @@
+// What both programs' panes share: which key presses type text, the line
+// end a new line takes, and the question before a single-byte file is
+// written as UTF-8.
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "TextPane.h"
+#include "qt_env.h"
+
+namespace {
+
+std::string Text(const TTextPane& pane) { return pane.text().toStdString(); }
+
+// A pane on screen with the focus, holding `text`, the caret at its end.
+struct ShownPane {
+  explicit ShownPane(const std::string& text, const FileForm& form = FileForm{}) {
+    pane.SetForm(form);
+    pane.setText(QString::fromStdString(text));
+    pane.resize(400, 200);
+    pane.show();
+    QApplication::setActiveWindow(&pane);
+    pane.setFocus();
+    pane.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    pane.setModified(false);
+  }
+  TTextPane pane;
+};
+
+TEST(TextPane, ChordsWithAltOrCtrlTypeNothing) {
+  ShownPane shown("end.");
+  TTextPane& pane = shown.pane;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+  struct Chord {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } chords[] = {
+      {Qt::Key_S, Qt::AltModifier},
+      {Qt::Key_Z, Qt::AltModifier},
+      {Qt::Key_N, Qt::AltModifier},
+      {Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier},
+      {Qt::Key_7, Qt::AltModifier},
+      {Qt::Key_Q, Qt::ControlModifier},
+      {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier},
+      {Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier},
+  };
+  for (const Chord& c : chords) {
+    const QString letter = QChar(c.key).toLower();
+    QTest::keyClick(&pane, c.key, c.modifiers);
+    // A key event that carries its character, as a real keyboard sends it.
+    QTest::sendKeyEvent(QTest::Click, &pane, c.key, (c.modifiers & Qt::ShiftModifier) ? letter.toUpper() : letter,
+                        c.modifiers);
+  }
+  EXPECT_EQ(Text(pane), "end.");
+  EXPECT_FALSE(pane.isModified());
+
+  // AltGr is not Alt: the character it gives is typed. Plain keys type, and
+  // the editor's commands still work with their chords.
+  QTest::sendKeyEvent(QTest::Click, &pane, Qt::Key_E, QString::fromUtf8("\xE2\x82\xAC"), Qt::GroupSwitchModifier);
+  QTest::keyClicks(&pane, "x");
+  EXPECT_EQ(Text(pane), "end.\xE2\x82\xAC" "x");
+  QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&pane, "y");
+  EXPECT_EQ(Text(pane), "y");
+  QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(pane), "end.\xE2\x82\xAC" "x");
+}
+
+TEST(TextPane, ANewLineBreakTakesTheFormsLineEnd) {
+  for (LineEnd end : {LineEnd::CrLf, LineEnd::Lf, LineEnd::Cr}) {
+    FileForm form;
+    form.lineEnd = end;
+    const std::string eol(LineEndBytes(end));
+    ShownPane shown("a", form);
+    TTextPane& pane = shown.pane;
+    QTest::keyClick(&pane, Qt::Key_Return);
+    QTest::keyClicks(&pane, "b");
+    EXPECT_EQ(Text(pane), "a" + eol + "b");
+    // Pasted text takes it too, whatever its own line ends.
+    QApplication::clipboard()->setText("1\r\n2\n3\r4");
+    pane.paste();
+    EXPECT_EQ(Text(pane), "a" + eol + "b1" + eol + "2" + eol + "3" + eol + "4");
+  }
+}
+
+// Answers the next message box with `answer` and records its text.
+void AnswerNextBox(QMessageBox::StandardButton answer, QString& asked) {
+  QTimer::singleShot(0, [answer, &asked] {
+    ASSERT_TRUE(WaitUntil([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    const RejectOnExit guard(box);
+    asked = box->text();
+    box->button(answer)->click();
+  });
+}
+
+TEST(TextPane, ASingleByteFileIsWrittenAsUtf8OnlyOnTheUsersWord) {
+  FileForm latin1;
+  latin1.latin1 = true;
+  latin1.lineEnd = LineEnd::Lf;
+  // No question while the form holds the text.
+  EXPECT_EQ(FormToSave(nullptr, "T", "caf\xC3\xA9\n", latin1, "/x/u.pas"), latin1);
+  EXPECT_EQ(FormToSave(nullptr, "T", "\xE2\x82\xAC", FileForm{}, "/x/u.pas"), FileForm{});
+
+  QString asked;
+  AnswerNextBox(QMessageBox::No, asked);
+  EXPECT_EQ(FormToSave(nullptr, "T", "a\nb \xE2\x82\xAC\n", latin1, "/x/u.pas"), std::nullopt);
+  EXPECT_TRUE(asked.contains("Line 2")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("u.pas")) << asked.toStdString();
+
+  AnswerNextBox(QMessageBox::Yes, asked);
+  const std::optional<FileForm> yes = FormToSave(nullptr, "T", "a\nb \xE2\x82\xAC\n", latin1, "/x/u.pas");
+  ASSERT_TRUE(yes);
+  EXPECT_FALSE(yes->latin1);
+  EXPECT_EQ(yes->lineEnd, LineEnd::Lf);  // only the single-byte form changes
+}
+
+}  // namespace
