@@ -352,10 +352,11 @@ void WriteInPlace(const std::string& fileName, const std::string& target, std::s
   const int writeErr = errno;
   if (written > 0) touched = true;
   if (!wrote) putBack(writeErr);
-  if (bytes.size() < old.size()) {
-    touched = true;
-    if (Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(bytes.size())); }) != 0) putBack(errno);
-  }
+  // Cut to the new length even when the new text is not shorter than the
+  // old: another program may have made the file longer since it was read,
+  // and its bytes must not stay behind the new text.
+  touched = true;
+  if (Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(bytes.size())); }) != 0) putBack(errno);
   if (sys.fsync(out.fd) != 0) {
     touched = true;
     putBack(errno);

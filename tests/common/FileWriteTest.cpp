@@ -2,7 +2,8 @@
 // temporary file beside it, or in place where the folder takes no new file
 // but the file itself may be written; modes, owners and symbolic links kept;
 // a file the user may not write refused. The permission cases run in a
-// forked child that has dropped to uid/gid 65534, since root writes anything.
+// forked child that has dropped to uid/gid 65534, since root writes anything;
+// others stand in for the system through the writer's table of calls.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "filebytes.h"
+#include "filesyscalls.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +74,24 @@ std::string Thrown(const std::function<void()>& fn) {
     return std::string("not a FileWriteError: ") + e.what();
   }
   return "";
+}
+
+// The reader's and writer's calls are `calls` until the end of the scope.
+struct SysCallsInUse {
+  explicit SysCallsInUse(const FileSysCalls& calls) { fileSysCalls = calls; }
+  ~SysCallsInUse() { fileSysCalls = SystemFileSysCalls(); }
+  SysCallsInUse(const SysCallsInUse&) = delete;
+  SysCallsInUse& operator=(const SysCallsInUse&) = delete;
+};
+
+// An open that cannot make the temporary file (as in a folder that takes no
+// new file), so an existing file is written in place.
+int OpenNoTemp(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) && (flags & O_EXCL)) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::open(path, flags, mode);
 }
 
 // Runs fn in a child (root, or 65534 with asNobody) that a timer ends after
@@ -449,6 +469,53 @@ TEST_F(FileWrite, AFileMountedInPlaceIsWrittenInPlace) {
   mounts.push_back(place);
   EXPECT_EQ(Thrown([&] { WriteFileAtomic(place, "through the mount\r\n"); }), "");
   EXPECT_EQ(Slurp(source), "through the mount\r\n");
+}
+
+// What another program appends to the file just before the writer's first
+// write, and how often the writer has written.
+std::string appendTo;
+std::string appended;
+int pwrites = 0;
+
+ssize_t PwriteAfterAnAppend(int fd, const void* buffer, size_t count, off_t offset) {
+  if (pwrites++ == 0) {
+    Fd other{::open(appendTo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
+    if (other.fd < 0 || ::write(other.fd, appended.data(), appended.size()) != static_cast<ssize_t>(appended.size()))
+      ADD_FAILURE() << "the other program's append failed: " << std::strerror(errno);
+  }
+  return ::pwrite(fd, buffer, count, offset);
+}
+
+// Another program appends to the file after the writer has read it and
+// before a byte is written in place: the file ends as the new text alone.
+TEST_F(FileWrite, AFileThatGrowsWhileWrittenInPlaceEndsAsTheNewText) {
+  struct Grown {
+    const char* name;
+    std::string old;
+    std::string text;
+  };
+  const std::vector<Grown> cases = {
+      {"new text as long as the old", "old text\r\n", "new text\r\n"},
+      {"new text longer than the old", "old\r\n", "a longer new text\r\n"},
+  };
+  FileSysCalls calls = SystemFileSysCalls();
+  calls.open = OpenNoTemp;
+  calls.pwrite = PwriteAfterAnAppend;
+  for (const Grown& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string f = Path("grown.pas");
+    Put(f, c.old);
+    appendTo = f;
+    appended = "appended by another program";
+    pwrites = 0;
+    {
+      SysCallsInUse inUse(calls);
+      EXPECT_EQ(Thrown([&] { WriteFileAtomic(f, c.text); }), "");
+    }
+    EXPECT_GT(pwrites, 0) << "not written in place";
+    EXPECT_EQ(Slurp(f), c.text);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"grown.pas"});
+  }
 }
 
 }  // namespace
