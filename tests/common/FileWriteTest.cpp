@@ -24,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,24 @@
 #include "filesyscalls.h"
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer an allocation that cannot be had ends the program,
+// where the standard new throws std::bad_alloc, which the reader and the
+// writer turn into their errors for a file too large to hold. In this test
+// program the sanitizer gives back a null pointer instead and new throws as
+// the standard one does; what is allocated stays watched, through malloc and
+// free.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+void* operator new(std::size_t size) {
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -516,6 +535,60 @@ TEST_F(FileWrite, AFileThatGrowsWhileWrittenInPlaceEndsAsTheNewText) {
     EXPECT_EQ(Slurp(f), c.text);
     EXPECT_EQ(Names(dir), std::vector<std::string>{"grown.pas"});
   }
+}
+
+// The size fstat gives for a regular file, whatever the file holds.
+off_t reportedSize = 0;
+
+int FstatReportingSize(int fd, struct stat* st) {
+  const int r = ::fstat(fd, st);
+  if (r == 0 && S_ISREG(st->st_mode)) st->st_size = reportedSize;
+  return r;
+}
+
+// A file too large to hold in memory is refused by the reader and by a write
+// in place (which must hold the old content) with their own errors, naming
+// the file; the file is left as it was. The size, an exbibyte, is past any
+// machine's address space, so the allocation fails wherever the test runs.
+TEST_F(FileWrite, AFileTooLargeToHoldIsRefusedNamingIt) {
+  FileSysCalls calls = SystemFileSysCalls();
+  calls.open = OpenNoTemp;  // so the file is written in place
+  calls.fstat = FstatReportingSize;
+  calls.pwrite = [](int fd, const void* buffer, size_t count, off_t offset) {
+    ++pwrites;
+    return ::pwrite(fd, buffer, count, offset);
+  };
+  const std::string f = Path("huge.pas");
+  Put(f, "old\r\n");
+  reportedSize = off_t{1} << 60;
+  pwrites = 0;
+  {
+    SysCallsInUse inUse(calls);
+    try {
+      ReadFileBytes(f);
+      ADD_FAILURE() << "read";
+    } catch (const FileReadError& e) {
+      EXPECT_EQ(std::string(e.what()), "File '" + f + "' cannot be read: The file is too large to hold in memory");
+      EXPECT_EQ(e.Code(), ENOMEM);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a FileReadError: " << e.what();
+    }
+    try {
+      WriteFileAtomic(f, "new\r\n");
+      ADD_FAILURE() << "written";
+    } catch (const FileWriteError& e) {
+      EXPECT_EQ(
+          std::string(e.what()),
+          "File '" + f + "' cannot be written: The file is too large to hold in memory; the file was left as it was");
+      EXPECT_EQ(e.Code(), ENOMEM);
+      EXPECT_EQ(e.Old(), FileWriteError::OldFile::Kept);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a FileWriteError: " << e.what();
+    }
+  }
+  EXPECT_EQ(pwrites, 0);
+  EXPECT_EQ(Slurp(f), "old\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"huge.pas"});
 }
 
 }  // namespace
