@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -61,6 +62,24 @@ struct Fd {
 // The error number that goes with NotRegularFileReason.
 int NotRegularCode(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 
+// A file whose content cannot be held in memory: its size cannot be
+// reserved, or the content outgrows what can be had while it is read.
+constexpr int TooLargeCode = ENOMEM;
+const char* const TooLargeReason = "The file is too large to hold in memory";
+
+// Runs fill, which reserves room for a file's content and reads it into
+// memory; false when the memory cannot be had (std::bad_alloc) or the size
+// is more than a string can hold (std::length_error).
+bool FitsInMemory(const std::function<void()>& fill) {
+  try {
+    fill();
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string NotRegularFileReason(unsigned int mode) {
@@ -77,8 +96,9 @@ std::string ReadFileBytes(const std::string& fileName) {
     throw FileReadError("File '" + fileName + "' cannot be opened for reading" + (reason.empty() ? "" : ": " + reason),
                         err, reason.empty() ? Reason(err) : reason);
   };
-  auto cannotRead = [&](int err) {
-    throw FileReadError("File '" + fileName + "' cannot be read: " + Reason(err), err, Reason(err));
+  auto cannotRead = [&](int err, const std::string& reason = "") {
+    const std::string why = reason.empty() ? Reason(err) : reason;
+    throw FileReadError("File '" + fileName + "' cannot be read: " + why, err, why);
   };
   // Opened without waiting, so that a named pipe nobody writes to cannot hold
   // the program up; only a regular file is read.
@@ -96,17 +116,20 @@ std::string ReadFileBytes(const std::string& fileName) {
   if (S_ISDIR(st.st_mode)) cannotOpen(EISDIR, "");
   if (!S_ISREG(st.st_mode)) cannotOpen(NotRegularCode(st.st_mode), NotRegularFileReason(st.st_mode));
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = sys.read(in.fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      cannotRead(errno);
+  const bool fits = FitsInMemory([&] {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = sys.read(in.fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        cannotRead(errno);
+      }
+      bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  });
+  if (!fits) cannotRead(TooLargeCode, TooLargeReason);
   return bytes;
 }
 
@@ -389,8 +412,15 @@ void WriteInPlace(const std::string& fileName, const std::string& target, std::s
   if (sys.fstat(out.fd, &st) != 0) kept(errno);
   if (!S_ISREG(st.st_mode)) kept(NotRegularCode(st.st_mode), NotRegularFileReason(st.st_mode));
   std::string old;
-  old.reserve(static_cast<std::size_t>(st.st_size));
-  if (!ReadAll(out.fd, old)) kept(errno);
+  bool read = false;
+  int readErr = 0;
+  if (!FitsInMemory([&] {
+        old.reserve(static_cast<std::size_t>(st.st_size));
+        read = ReadAll(out.fd, old);
+        readErr = errno;
+      }))
+    kept(TooLargeCode, TooLargeReason);
+  if (!read) kept(readErr);
 
   bool touched = false;  // whether bytes of the old content may have changed
   auto putBack = [&](int err) {
@@ -415,10 +445,11 @@ void WriteInPlace(const std::string& fileName, const std::string& target, std::s
   const int writeErr = errno;
   if (written > 0) touched = true;
   if (!wrote) putBack(writeErr);
-  if (bytes.size() < old.size()) {
-    touched = true;
-    if (Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(bytes.size())); }) != 0) putBack(errno);
-  }
+  // Cut to the new length even when the new text is not shorter than the
+  // old: another program may have made the file longer since it was read,
+  // and its bytes must not stay behind the new text.
+  touched = true;
+  if (Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(bytes.size())); }) != 0) putBack(errno);
   if (sys.fsync(out.fd) != 0) {
     touched = true;
     putBack(errno);

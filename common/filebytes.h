@@ -16,7 +16,8 @@
 // reading" when it cannot be opened (a folder included), the same followed by
 // the reason for another file that is not a regular file (a named pipe, a
 // device, a socket), which is refused without waiting or reading, or a
-// message naming the file and the reason when reading fails.
+// message naming the file and the reason when reading fails ("The file is too
+// large to hold in memory", code ENOMEM, when its content cannot be held).
 std::string ReadFileBytes(const std::string& fileName);
 
 // Why a file of this type (st_mode from stat) cannot be read or written as
@@ -129,14 +130,17 @@ class FileWriteError : public FileError {
 // (a file mounted in place, another user's file in a sticky folder). Then the
 // old content is read first and the space asked for, and a write that fails
 // puts the old length and bytes back; only when that fails too is the file
-// reported damaged. Since the old content must be read, a file that may be
-// written but not read (mode 0220) is refused there: "Permission denied; the
-// file was left as it was". A file that is not a regular file (a folder, a
-// named pipe, a device, a socket), a loop of symbolic links and a name whose
-// lstat or readlink fails are refused before anything is written, with no
-// note. Throws FileWriteError naming the file and the reason and, for a file
-// that was there, ending "; the file was left as it was" or "; the file is
-// damaged"; no temporary file is left behind.
+// reported damaged. After the write the file is cut to the new length, so
+// bytes another program added since it was read do not stay. Since the old
+// content must be read, a file that may be written but not read (mode 0220)
+// is refused there: "Permission denied; the file was left as it was", as is
+// one too large to hold in memory: "The file is too large to hold in memory;
+// the file was left as it was" (code ENOMEM). A file that is not a regular
+// file (a folder, a named pipe, a device, a socket), a loop of symbolic links
+// and a name whose lstat or readlink fails are refused before anything is
+// written, with no note. Throws FileWriteError naming the file and the reason
+// and, for a file that was there, ending "; the file was left as it was" or
+// "; the file is damaged"; no temporary file is left behind.
 //
 // A replaced file is a new file: other hard links to the old one keep the old
 // content. A file written in place changes for every link.

@@ -2,7 +2,8 @@
 // temporary file beside it, or in place where the folder takes no new file
 // but the file itself may be written; modes, owners and symbolic links kept;
 // a file the user may not write refused. The permission cases run in a
-// forked child that has dropped to uid/gid 65534, since root writes anything.
+// forked child that has dropped to uid/gid 65534, since root writes anything;
+// others stand in for the system through the writer's table of calls.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,12 +24,32 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "filebytes.h"
+#include "filesyscalls.h"
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer an allocation that cannot be had ends the program,
+// where the standard new throws std::bad_alloc, which the reader and the
+// writer turn into their errors for a file too large to hold. In this test
+// program the sanitizer gives back a null pointer instead and new throws as
+// the standard one does; what is allocated stays watched, through malloc and
+// free.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+void* operator new(std::size_t size) {
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -72,6 +93,24 @@ std::string Thrown(const std::function<void()>& fn) {
     return std::string("not a FileWriteError: ") + e.what();
   }
   return "";
+}
+
+// The reader's and writer's calls are `calls` until the end of the scope.
+struct SysCallsInUse {
+  explicit SysCallsInUse(const FileSysCalls& calls) { fileSysCalls = calls; }
+  ~SysCallsInUse() { fileSysCalls = SystemFileSysCalls(); }
+  SysCallsInUse(const SysCallsInUse&) = delete;
+  SysCallsInUse& operator=(const SysCallsInUse&) = delete;
+};
+
+// An open that cannot make the temporary file (as in a folder that takes no
+// new file), so an existing file is written in place.
+int OpenNoTemp(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) && (flags & O_EXCL)) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::open(path, flags, mode);
 }
 
 // Runs fn in a child (root, or 65534 with asNobody) that a timer ends after
@@ -449,6 +488,107 @@ TEST_F(FileWrite, AFileMountedInPlaceIsWrittenInPlace) {
   mounts.push_back(place);
   EXPECT_EQ(Thrown([&] { WriteFileAtomic(place, "through the mount\r\n"); }), "");
   EXPECT_EQ(Slurp(source), "through the mount\r\n");
+}
+
+// What another program appends to the file just before the writer's first
+// write, and how often the writer has written.
+std::string appendTo;
+std::string appended;
+int pwrites = 0;
+
+ssize_t PwriteAfterAnAppend(int fd, const void* buffer, size_t count, off_t offset) {
+  if (pwrites++ == 0) {
+    Fd other{::open(appendTo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
+    if (other.fd < 0 || ::write(other.fd, appended.data(), appended.size()) != static_cast<ssize_t>(appended.size()))
+      ADD_FAILURE() << "the other program's append failed: " << std::strerror(errno);
+  }
+  return ::pwrite(fd, buffer, count, offset);
+}
+
+// Another program appends to the file after the writer has read it and
+// before a byte is written in place: the file ends as the new text alone.
+TEST_F(FileWrite, AFileThatGrowsWhileWrittenInPlaceEndsAsTheNewText) {
+  struct Grown {
+    const char* name;
+    std::string old;
+    std::string text;
+  };
+  const std::vector<Grown> cases = {
+      {"new text as long as the old", "old text\r\n", "new text\r\n"},
+      {"new text longer than the old", "old\r\n", "a longer new text\r\n"},
+  };
+  FileSysCalls calls = SystemFileSysCalls();
+  calls.open = OpenNoTemp;
+  calls.pwrite = PwriteAfterAnAppend;
+  for (const Grown& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string f = Path("grown.pas");
+    Put(f, c.old);
+    appendTo = f;
+    appended = "appended by another program";
+    pwrites = 0;
+    {
+      SysCallsInUse inUse(calls);
+      EXPECT_EQ(Thrown([&] { WriteFileAtomic(f, c.text); }), "");
+    }
+    EXPECT_GT(pwrites, 0) << "not written in place";
+    EXPECT_EQ(Slurp(f), c.text);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"grown.pas"});
+  }
+}
+
+// The size fstat gives for a regular file, whatever the file holds.
+off_t reportedSize = 0;
+
+int FstatReportingSize(int fd, struct stat* st) {
+  const int r = ::fstat(fd, st);
+  if (r == 0 && S_ISREG(st->st_mode)) st->st_size = reportedSize;
+  return r;
+}
+
+// A file too large to hold in memory is refused by the reader and by a write
+// in place (which must hold the old content) with their own errors, naming
+// the file; the file is left as it was. The size, an exbibyte, is past any
+// machine's address space, so the allocation fails wherever the test runs.
+TEST_F(FileWrite, AFileTooLargeToHoldIsRefusedNamingIt) {
+  FileSysCalls calls = SystemFileSysCalls();
+  calls.open = OpenNoTemp;  // so the file is written in place
+  calls.fstat = FstatReportingSize;
+  calls.pwrite = [](int fd, const void* buffer, size_t count, off_t offset) {
+    ++pwrites;
+    return ::pwrite(fd, buffer, count, offset);
+  };
+  const std::string f = Path("huge.pas");
+  Put(f, "old\r\n");
+  reportedSize = off_t{1} << 60;
+  pwrites = 0;
+  {
+    SysCallsInUse inUse(calls);
+    try {
+      ReadFileBytes(f);
+      ADD_FAILURE() << "read";
+    } catch (const FileReadError& e) {
+      EXPECT_EQ(std::string(e.what()), "File '" + f + "' cannot be read: The file is too large to hold in memory");
+      EXPECT_EQ(e.Code(), ENOMEM);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a FileReadError: " << e.what();
+    }
+    try {
+      WriteFileAtomic(f, "new\r\n");
+      ADD_FAILURE() << "written";
+    } catch (const FileWriteError& e) {
+      EXPECT_EQ(
+          std::string(e.what()),
+          "File '" + f + "' cannot be written: The file is too large to hold in memory; the file was left as it was");
+      EXPECT_EQ(e.Code(), ENOMEM);
+      EXPECT_EQ(e.Old(), FileWriteError::OldFile::Kept);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a FileWriteError: " << e.what();
+    }
+  }
+  EXPECT_EQ(pwrites, 0);
+  EXPECT_EQ(Slurp(f), "old\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"huge.pas"});
 }
 
 }  // namespace
