@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <Qsci/qsciprinter.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 #include <QPushButton>
 #include <QScreen>
@@ -75,6 +76,23 @@ QString NumberedLines(int n) {
   return text;
 }
 
+// A key press and its release as a keyboard gives them to the widget with
+// the focus (or the open menu): the key, its modifiers (pressed first and
+// released last) and the text the key would type.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+  QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+  ASSERT_NE(to, nullptr) << "nothing has the focus";
+  QTest::sendKeyEvent(QTest::Click, to, key, text, modifiers);
+}
+
+// Typing a character that has a key of its own.
+void Type(const QString& text) {
+  for (const QChar c : text) {
+    const Qt::Key key = c.isLetter() ? static_cast<Qt::Key>(c.toUpper().unicode()) : static_cast<Qt::Key>(c.unicode());
+    Key(key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+  }
+}
+
 class Window : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -120,6 +138,24 @@ class Window : public ::testing::Test {
       printer->setOutputFileName(Q(printTarget));
       return true;
     };
+  }
+  // The unit API.PAS, made of `unit`, shown in the Pascal pane, which has
+  // the focus.
+  void OpenUnit(const std::string& unit) {
+    WriteBytes(dir / "api.h", "int f(int a);\n");
+    WriteBytes(dir / "API.PAS", unit);
+    chosen = {Q(dir / "api.h")};
+    answer = OverwriteAnswer::No;
+    form->actOpen->trigger();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    FocusPascalPane();
+  }
+  // The window active (as the window manager leaves it after a message
+  // box) and the Pascal pane with the focus.
+  void FocusPascalPane() {
+    form->activateWindow();
+    form->MemoPas->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
   }
   QStringList Items() const {
     QStringList names;
@@ -746,6 +782,149 @@ TEST_F(Window, SaveKeepsBytesThatAreNotUtf8) {
   ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
   form->actSave->trigger();
   EXPECT_EQ(ReadBytes(dir / "API.PAS"), "{ caf\xe9 }\r\nend.\r\n");
+}
+
+// A chord with Alt or Ctrl that no command takes types nothing into a pane;
+// the menus' letters and the commands' keys still answer while a pane has
+// the focus, and AltGr, which types characters, is not Alt.
+TEST_F(Window, ChordsThatNoCommandTakesTypeNothingAndCommandKeysStillWork) {
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit("unit API;\r\nend.\r\n"));
+  TLumbMemo* pane = form->MemoPas;
+  Key(Qt::Key_End, Qt::ControlModifier);
+  struct Chord {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  };
+  const Chord chords[] = {
+      {Qt::Key_S, Qt::AltModifier, "s"},  // the Search menu has no letter
+      {Qt::Key_Z, Qt::AltModifier, "z"},
+      {Qt::Key_N, Qt::AltModifier, "n"},
+      {Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier, "Q"},
+      {Qt::Key_1, Qt::AltModifier, "1"},
+      {Qt::Key_K, Qt::ControlModifier, "\x0b"},
+      {Qt::Key_G, Qt::ControlModifier | Qt::AltModifier, "g"},
+  };
+  for (const Chord& c : chords) {
+    ASSERT_EQ(pane->standardCommands()->boundTo(c.key | static_cast<int>(c.modifiers)), nullptr);
+    Key(c.key, c.modifiers, QString::fromLatin1(c.text));
+    EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.")
+        << QKeySequence(c.key | c.modifiers).toString().toStdString();
+  }
+  EXPECT_FALSE(pane->isModified());
+  EXPECT_EQ(QApplication::focusWidget(), pane);
+  // Alt alone hands the keyboard to the menu bar, and Escape back.
+  Key(Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), form->menuBar());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), pane);
+
+  // The menus with a letter open from the pane, and close again.
+  for (QMenu* menu : {form->mnuFile, form->mnuEdit, form->mnuHelp}) {
+    const QChar letter = menu->title().at(menu->title().indexOf('&') + 1);
+    Key(static_cast<Qt::Key>(letter.toUpper().unicode()), Qt::AltModifier, letter.toLower());
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() == menu; })) << menu->title().toStdString();
+    // Escape closes the menu, and another leaves the menu bar.
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return !QApplication::activePopupWidget(); })) << menu->title().toStdString();
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return pane->hasFocus(); }))
+        << menu->title().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();
+  }
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.");
+
+  // Ctrl+Z undoes what was typed.
+  Type("x");
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.x");
+  Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.");
+
+  // Ctrl+F opens Find on the pane; F3 finds again.
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_F, Qt::ControlModifier, "\x06");
+  ASSERT_TRUE(WaitUntil([&] { return form->FindDialog->isVisible(); }));
+  form->FindDialog->FindEdit->setText("API");
+  form->FindDialog->FindNextButton->click();
+  form->FindDialog->close();
+  form->activateWindow();
+  pane->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return pane->hasFocus(); }));
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_FALSE(pane->hasSelectedText());
+  Key(Qt::Key_F3);
+  EXPECT_EQ(pane->selectedText(), "API");
+  EXPECT_EQ(SelectionStart(pane), 5);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+
+  // AltGr types its character.
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Key(Qt::Key_E, Qt::GroupSwitchModifier, QString::fromUtf8("\xE2\x82\xAC"));
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.\xE2\x82\xAC");
+}
+
+// A unit's byte-order mark belongs to the file, not to its text: typing at
+// the very start, or deleting there, leaves it first in the file and once.
+TEST_F(Window, TheByteOrderMarkStaysFirstWhateverIsTypedAtTheStart) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"Ctrl+Home, a line typed",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Type("int z;");
+         Key(Qt::Key_Return);
+       },
+       bom + "int z;\nint a;\nint b;\n"},
+      {"Home on line 1, a word typed",
+       [] {
+         Key(Qt::Key_End);
+         Key(Qt::Key_Home);
+         Type("x");
+       },
+       bom + "xint a;\nint b;\n"},
+      {"Ctrl+Home, Delete",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Key(Qt::Key_Delete);
+       },
+       bom + "nt a;\nint b;\n"},
+      {"Ctrl+Home, Right, Backspace",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Key(Qt::Key_Right);
+         Key(Qt::Key_Backspace);
+         Key(Qt::Key_Backspace);
+       },
+       bom + "nt a;\nint b;\n"},
+      {"Ctrl+Home, the first line selected and typed over",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Key(Qt::Key_End, Qt::ShiftModifier);
+         Type("y");
+       },
+       bom + "y\nint b;\n"},
+      {"the whole text deleted",
+       [] {
+         Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+         Key(Qt::Key_Delete);
+       },
+       bom},
+  };
+  Make();
+  ShowActive();
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(bom + "int a;\nint b;\n"));
+    c.keys();
+    form->actSave->trigger();
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), c.saved) << c.what;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 // ---------------------------------------------------------------------------
