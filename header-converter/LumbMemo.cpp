@@ -57,11 +57,20 @@ std::string TLumbMemo::Bytes() const {
 
 std::string TLumbMemo::FileBytes(std::string_view utf8, const FileForm& form, const std::string& fileName) const {
   std::string bytes = EncodeFileText(utf8, form, fileName);
-  if (!utf8.empty()) bytes += finalLineEnd_;
+  if (!utf8.empty()) bytes += LastLineEnd(utf8, form.lineEnd);
   return bytes;
 }
 
 std::string TLumbMemo::FileBytes() const { return FileBytes(Bytes(), Form(), fileName_); }
+
+std::string_view TLumbMemo::LastLineEnd(std::string_view utf8, LineEnd newLine) const {
+  // A CR that ends the text and an LF after it would read back as one line
+  // end, and the pane's last, empty line would be lost: the text's last line
+  // ends as a new line does, or with CR LF where that is an LF alone.
+  if (utf8.back() == '\r' && finalLineEnd_ == "\n")
+    return newLine == LineEnd::Lf ? LineEndBytes(LineEnd::CrLf) : LineEndBytes(newLine);
+  return finalLineEnd_;
+}
 
 void TLumbMemo::keyPressEvent(QKeyEvent* event) {
   const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;

@@ -38,8 +38,10 @@ class TLumbMemo : public TTextPane {
   // file `fileName`: the byte-order mark when the form has one, the text's
   // lines with their own line ends, then the file's last line end (CR LF in
   // a pane not loaded from a file), all in the form's encoding; only the
-  // mark, if any, for an empty text. Throws std::runtime_error naming the
-  // file when a character cannot be written single-byte.
+  // mark, if any, for an empty text. A text ending in a CR, whose empty last
+  // line an LF after it would hide, ends with a new line's line end instead
+  // (CR LF for LF). Throws std::runtime_error naming the file when a
+  // character cannot be written single-byte.
   std::string FileBytes(std::string_view utf8, const FileForm& form, const std::string& fileName) const;
   // The same for the pane's own text, form and file.
   std::string FileBytes() const;
@@ -58,6 +60,10 @@ class TLumbMemo : public TTextPane {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The line end to write after `utf8`, the pane's text, in a file whose
+  // new lines take `newLine`.
+  std::string_view LastLineEnd(std::string_view utf8, LineEnd newLine) const;
+
   std::string fileName_;
   // The programs end every line they write with CR LF.
   std::string finalLineEnd_ = "\r\n";

@@ -927,6 +927,40 @@ TEST_F(Window, TheByteOrderMarkStaysFirstWhateverIsTypedAtTheStart) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+// What Save writes loads again as the text the pane showed, also when the
+// text ends with a CR and the file's last line end is an LF, which would
+// read back as one CR LF line end.
+TEST_F(Window, SavedBytesLoadBackAsThePanesText) {
+  struct Case {
+    const char* unit;
+    Qt::Key key;  // at the end of the text
+    std::string saved;
+  } cases[] = {
+      {"a\rb\rc\n", Qt::Key_Return, "a\rb\rc\r\r"},          // new lines take CR
+      {"a\rb\rc\n", Qt::Key_Backspace, "a\rb\r\r"},          // the last line emptied
+      {"a\nb\nc\rd\n", Qt::Key_Backspace, "a\nb\nc\r\r\n"},  // new lines take LF
+      {"a\r\nb\rc\n", Qt::Key_Backspace, "a\r\nb\r\r\n"},    // new lines take CR LF
+      {"a\nb\rc\n", Qt::Key_Return, "a\nb\rc\n\n"},
+  };
+  Make();
+  ShowActive();
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(c.unit));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(c.key);
+    const std::string shown = form->MemoPas->text().toStdString();
+    form->actSave->trigger();
+    const std::string saved = ReadBytes(dir / "API.PAS");
+    EXPECT_EQ(saved, c.saved) << c.unit;
+    EXPECT_EQ(PaneTextOf(saved, "API.PAS").utf8, shown) << c.unit;
+    // Opened again, the pane shows as many lines.
+    const int lines = form->MemoPas->lines();
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(saved));
+    EXPECT_EQ(form->MemoPas->lines(), lines) << c.unit;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Search
 
