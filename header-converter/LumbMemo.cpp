@@ -86,6 +86,11 @@ void TLumbMemo::keyPressEvent(QKeyEvent* event) {
 
 void TLumbMemo::MarkSaved() { SendScintilla(SCI_SETSAVEPOINT); }
 
+void TLumbMemo::Saved(const FileForm& form) {
+  SetForm(form);
+  MarkSaved();
+}
+
 void TLumbMemo::AddLine(const QString& line) {
   const bool readOnly = isReadOnly();
   setReadOnly(false);

@@ -49,6 +49,9 @@ class TLumbMemo : public TTextPane {
   std::string Bytes() const;
   // Marks the text as saved.
   void MarkSaved();
+  // The text was written to the pane's own file in the form `form`: the
+  // pane takes that form and is unmodified.
+  void Saved(const FileForm& form);
   // Adds a line at the end and shows it (the message pane).
   void AddLine(const QString& line);
 

@@ -93,6 +93,31 @@ void Type(const QString& text) {
   }
 }
 
+// Answers every message box that comes up while it lives with Answer, and
+// keeps what each said as "title|text".
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(QMessageBox::StandardButton answer) : Answer(answer) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      Shown << box->windowTitle() + "|" + box->text();
+      if (QAbstractButton* b = box->button(Answer))
+        b->click();
+      else
+        box->reject();
+    });
+    timer_.start();
+  }
+
+  QMessageBox::StandardButton Answer;
+  QStringList Shown;
+
+ private:
+  QTimer timer_;
+};
+
 class Window : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -958,6 +983,71 @@ TEST_F(Window, SavedBytesLoadBackAsThePanesText) {
     ASSERT_NO_FATAL_FAILURE(OpenUnit(saved));
     EXPECT_EQ(form->MemoPas->lines(), lines) << c.unit;
   }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A single-byte unit that gains a character it cannot hold is written as
+// UTF-8 when the user agrees, by Save, Save As and the question before
+// another command; otherwise nothing is written and the edit stays.
+TEST_F(Window, ASingleByteUnitThatCannotHoldATypedCharacterIsSavedAsUtf8OnlyWhenAgreed) {
+  const std::string latin1 = "{ caf\xE9 }\r\nend.\r\n";
+  const std::string utf8 = "{ caf\xC3\xA9 }\r\nend.\xE2\x82\xAC\r\n";
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit(latin1));
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Type(QString::fromUtf8("\xE2\x82\xAC"));
+  const QString question = QApplication::applicationName() +
+                           "|Line 2 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
+                           "Save %1 as UTF-8 instead?";
+  {
+    BoxAnswerer boxes(QMessageBox::No);
+    form->actSave->trigger();
+    EXPECT_EQ(boxes.Shown.join("\n").toStdString(), question.arg("API.PAS").toStdString());
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), latin1);
+    EXPECT_TRUE(form->MemoPas->isModified());
+
+    saveName = Q(dir / "other.pas");
+    form->actSaveAs->trigger();
+    EXPECT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown.value(1).toStdString(), question.arg("other.pas").toStdString());
+    EXPECT_FALSE(Exists(dir / "other.pas"));
+
+    boxes.Answer = QMessageBox::Yes;
+    form->actSaveAs->trigger();
+    EXPECT_EQ(ReadBytes(dir / "other.pas"), utf8);
+    EXPECT_TRUE(form->MemoPas->isModified()) << "the pane's own file is not saved";
+    form->actSave->trigger();
+    EXPECT_EQ(boxes.Shown.size(), 4);
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), utf8);
+    EXPECT_FALSE(form->MemoPas->isModified());
+
+    // The file is UTF-8 now: Save asks no more.
+    ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+    Type("!");
+    form->actSave->trigger();
+    EXPECT_EQ(boxes.Shown.size(), 4);
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), "{ caf\xC3\xA9 }\r\nend.\xE2\x82\xAC!\r\n");
+  }
+
+  // Before Open: Yes to "Save changes", then No to UTF-8 keeps the edit and
+  // stops Open; Yes writes UTF-8 and Open goes on.
+  ASSERT_NO_FATAL_FAILURE(OpenUnit(latin1));
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Type(QString::fromUtf8("\xE2\x82\xAC"));
+  saveAnswer = QMessageBox::Yes;
+  const qsizetype opened = startFolders.size();
+  BoxAnswerer boxes(QMessageBox::No);
+  form->actOpen->trigger();
+  EXPECT_EQ(boxes.Shown.join("\n").toStdString(), question.arg("API.PAS").toStdString());
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), latin1);
+  EXPECT_EQ(startFolders.size(), opened) << "Open went on";
+  EXPECT_TRUE(form->MemoPas->isModified());
+  boxes.Answer = QMessageBox::Yes;
+  form->actOpen->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), utf8);
+  EXPECT_EQ(startFolders.size(), opened + 1);
+  EXPECT_EQ(form->MemoPas->text().toStdString(), "{ caf\xC3\xA9 }\r\nend.\xE2\x82\xAC");
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
