@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "HelpViewer.h"
 #include "LumbTestSupport.h"
@@ -1049,6 +1050,269 @@ TEST_F(Window, ASingleByteUnitThatCannotHoldATypedCharacterIsSavedAsUtf8OnlyWhen
   EXPECT_EQ(startFolders.size(), opened + 1);
   EXPECT_EQ(form->MemoPas->text().toStdString(), "{ caf\xC3\xA9 }\r\nend.\xE2\x82\xAC");
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A text's lines as the pane splits them, each with its line end (CR LF, LF
+// or a lone CR); the last has none and may be empty.
+std::vector<std::string> LinesWithEnds(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    lines.back() += text[i];
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) lines.emplace_back();
+  }
+  return lines;
+}
+
+// Generated units put through random key presses at random places, the very
+// start and end included, then saved: the file loads again as the text the
+// pane showed (but for an empty line after a last line end, which the pane
+// never shows); the lines the keys did not touch keep their bytes and line
+// ends; no chord that no command takes typed anything; a byte-order mark
+// stays first and alone; a new line break takes the file's line end.
+TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit("unit API;\r\n"));
+  TLumbMemo* pane = form->MemoPas;
+  const std::string file = dir / "API.PAS";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string euro = "\xE2\x82\xAC";
+
+  // The chords that no command takes: no menu letter, no action's key, no
+  // key the editor binds.
+  struct Chord {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  std::vector<Chord> chords;
+  QString menuLetters;
+  for (QAction* menu : form->menuBar()->actions())
+    if (const qsizetype amp = menu->text().indexOf('&'); amp >= 0) menuLetters += menu->text().at(amp + 1).toUpper();
+  std::vector<QKeySequence> taken;
+  for (QAction* a : form->findChildren<QAction*>())
+    if (!a->shortcut().isEmpty()) taken.push_back(a->shortcut());
+  for (const char c : std::string("ABDGIJKMNOPQRSTUWZ0123456789")) {
+    const auto key = static_cast<Qt::Key>(c);
+    const QChar lower = QChar::fromLatin1(c).toLower();
+    const std::pair<Qt::KeyboardModifiers, QString> forms[] = {
+        {Qt::AltModifier, lower},
+        {Qt::AltModifier | Qt::ShiftModifier, QChar::fromLatin1(c)},
+        {Qt::ControlModifier, c >= 'A' ? QChar(c - 'A' + 1) : lower},
+        {Qt::ControlModifier | Qt::ShiftModifier, c >= 'A' ? QChar(c - 'A' + 1) : lower},
+    };
+    for (const auto& [modifiers, text] : forms) {
+      const int combined = key | static_cast<int>(modifiers);
+      const bool menu = !(modifiers & Qt::ControlModifier) && menuLetters.contains(QChar::fromLatin1(c));
+      if (menu || pane->standardCommands()->boundTo(combined) ||
+          std::find(taken.begin(), taken.end(), QKeySequence(combined)) != taken.end())
+        continue;
+      chords.push_back({key, modifiers, text});
+    }
+  }
+  ASSERT_GT(chords.size(), 60u);
+
+  // Which lines of the loaded text each line of the pane still is (-1: a
+  // line a key touched), kept up to date as the text changes; and the line
+  // breaks the keys put in (not brought back by an undo) that are not the
+  // file's line end.
+  std::vector<int> origin;
+  std::string typedBreaks;
+  QObject::connect(
+      pane, &QsciScintillaBase::SCN_MODIFIED, pane,
+      [&](int position, int type, const char* text, int length, int linesAdded, int, int, int, int, int) {
+        if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))) return;
+        if ((type & QsciScintillaBase::SC_MOD_INSERTTEXT) && !(type & QsciScintillaBase::SC_PERFORMED_UNDO))
+          for (const std::string& l : LinesWithEnds(std::string_view(text, static_cast<std::size_t>(length))))
+            if (const std::size_t end = l.find_first_of("\r\n");
+                end != std::string::npos && l.substr(end) != LineEndBytes(pane->Form().lineEnd))
+              typedBreaks += ::testing::PrintToString(l) + " ";
+        const auto line = static_cast<std::size_t>(
+            pane->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<long>(position)));
+        if (line >= origin.size()) return;  // while loading
+        origin[line] = -1;
+        if (linesAdded > 0)
+          origin.insert(origin.begin() + static_cast<std::ptrdiff_t>(line) + 1, static_cast<std::size_t>(linesAdded),
+                        -1);
+        else if (linesAdded < 0)
+          origin.erase(origin.begin() + static_cast<std::ptrdiff_t>(line) + 1,
+                       origin.begin() + static_cast<std::ptrdiff_t>(line) + 1 - linesAdded);
+      });
+
+  std::mt19937 random(32);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+  const char* words[] = {"end.", "unit A;", "  x := 1;", "", " ", "caf\xC3\xA9", "\xE2\x82\xAC", "{ \x1A }"};
+  const Qt::Key moves[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+  const Qt::Key places[] = {Qt::Key_Home, Qt::Key_End};
+  BoxAnswerer boxes(QMessageBox::Yes);
+  int asked = 0, declined = 0, chordsPressed = 0, crBeforeLf = 0;
+  for (int n = 0; n < 500; ++n) {
+    // The unit: one line end mostly, others mixed in; single-byte text or a
+    // byte-order mark; no last line end, blank lines or a Ctrl-Z at the end.
+    const bool singleByte = pick(5) == 0;
+    std::string bytes = !singleByte && pick(4) == 0 ? bom : "";
+    const char* usual = ends[pick(4)];
+    const int lines = pick(7);
+    const int blanks = lines > 0 ? pick(3) : 0;
+    for (int l = 0; l < lines + blanks; ++l) {
+      if (l < lines) bytes += singleByte && pick(2) ? std::string("caf\xE9 { \xE9t\xE9 }") : words[pick(8)];
+      // The last line end, more often than others, is not the usual one;
+      // often an LF, which a CR before it would join.
+      if (l + 1 < lines + blanks)
+        bytes += pick(4) ? usual : ends[pick(4)];
+      else if (pick(4))
+        bytes += pick(2) ? usual : ends[pick(2) ? 0 : pick(4)];
+    }
+    if (pick(8) == 0) bytes += "\x1A";
+    const std::string what = "case " + std::to_string(n) + ": " + ::testing::PrintToString(bytes);
+    WriteBytes(file, bytes);
+    const LumbPaneText loaded = PaneTextOf(bytes, file);
+    const bool latin1 = loaded.form.latin1;
+    pane->Load(loaded, file);
+    origin.resize(static_cast<std::size_t>(pane->lines()));
+    for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<int>(i);
+    typedBreaks.clear();
+
+    for (int step = pick(30); step >= 0; --step) {
+      switch (pick(12)) {
+        case 0: Type(QString::fromLatin1(std::vector<const char*>{"x", "ab", " ", ";", "{}"}[pick(5)])); break;
+        case 1: Type(pick(2) ? QString::fromUtf8("\xC3\xA9") : QString::fromUtf8(euro)); break;
+        case 2: Key(Qt::Key_Return, Qt::NoModifier, "\r"); break;
+        case 3:
+          if (pick(2))
+            Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+          else
+            Key(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+          break;
+        case 4: Key(places[pick(2)], pick(2) ? Qt::ControlModifier : Qt::NoModifier); break;
+        case 5:
+          for (int n = 1 + pick(4); n > 0; --n) Key(moves[pick(4)]);
+          break;
+        case 6: {
+          // A selection typed over.
+          for (int n = 1 + pick(3); n > 0; --n) Key(moves[pick(4)], Qt::ShiftModifier);
+          switch (pick(3)) {
+            case 0: Type("z"); break;
+            case 1: Type(QString::fromUtf8("\xC3\xA9")); break;
+            default: Key(Qt::Key_Return, Qt::NoModifier, "\r"); break;
+          }
+          break;
+        }
+        case 7:
+          if (pick(2))
+            Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+          else
+            Key(Qt::Key_Y, Qt::ControlModifier, "\x19");
+          break;
+        case 8:
+        case 9: {
+          const Chord& c = chords[static_cast<std::size_t>(pick(static_cast<int>(chords.size())))];
+          const std::string before = pane->Bytes();
+          Key(c.key, c.modifiers, c.text);
+          ++chordsPressed;
+          ASSERT_EQ(pane->Bytes(), before) << what << " " << QKeySequence(c.key | c.modifiers).toString().toStdString();
+          ASSERT_EQ(QApplication::focusWidget(), pane) << what;
+          break;
+        }
+        case 10: {
+          // Alt alone hands the keyboard to the menu bar; Escape back.
+          const std::string before = pane->Bytes();
+          Key(Qt::Key_Alt, Qt::AltModifier);
+          Key(Qt::Key_Escape);
+          ASSERT_EQ(pane->Bytes(), before) << what;
+          ASSERT_EQ(QApplication::focusWidget(), pane) << what;
+          break;
+        }
+        default: Key(pick(2) ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier); break;
+      }
+    }
+    // Often an edit at the very start, and at the very end as the last.
+    if (pick(3) == 0) {
+      Key(Qt::Key_Home, Qt::ControlModifier);
+      if (pick(2))
+        Key(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+      else
+        Type("y");
+    }
+    if (pick(2)) {
+      Key(Qt::Key_End, Qt::ControlModifier);
+      if (pick(2))
+        Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+      else
+        Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    }
+    ASSERT_EQ(origin.size(), static_cast<std::size_t>(pane->lines())) << what;
+
+    // Save: a single-byte unit that gained a character beyond it asks; No
+    // writes nothing and keeps the edits, Yes writes UTF-8.
+    const std::string shown = pane->Bytes();
+    if (!shown.empty() && shown.back() == '\r' && loaded.finalLineEnd == "\n") ++crBeforeLf;
+    const bool beyondLatin1 = latin1 && shown.find(euro) != std::string::npos;
+    const qsizetype questions = boxes.Shown.size();
+    boxes.Answer = pick(3) == 0 ? QMessageBox::No : QMessageBox::Yes;
+    form->actSave->trigger();
+    const bool decline = beyondLatin1 && boxes.Answer == QMessageBox::No;
+    if (decline) {
+      ++declined;
+      EXPECT_EQ(ReadBytes(file), bytes) << what;
+      EXPECT_TRUE(pane->isModified()) << what;
+      EXPECT_EQ(pane->Bytes(), shown) << what;
+      boxes.Answer = QMessageBox::Yes;
+      ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+      form->actSave->trigger();
+    }
+    ASSERT_EQ(boxes.Shown.size() - questions, beyondLatin1 ? (decline ? 2 : 1) : 0) << what;
+    if (beyondLatin1) {
+      ++asked;
+      ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+    }
+    ASSERT_TRUE(errors.isEmpty()) << what << errors.join("\n").toStdString();
+    const std::string saved = ReadBytes(file);
+    EXPECT_FALSE(pane->isModified()) << what;
+
+    // Loaded again, the file shows the pane's text. A single-byte file
+    // whose bytes came out valid UTF-8 reads as UTF-8: its single-byte
+    // reading is the one to compare.
+    LumbPaneText reread = PaneTextOf(saved, file);
+    EXPECT_EQ(reread.form.latin1, latin1 && !beyondLatin1 && !IsUtf8(saved)) << what;
+    if (latin1 && !beyondLatin1) reread = PaneTextOf(Latin1ToUtf8(saved), file);
+    if (reread.utf8 != shown) {
+      // Only an empty last line after a last line end, in a file that had
+      // none, is not shown again.
+      const std::vector<std::string> shownLines = LinesWithEnds(shown);
+      const std::string& lastEnded = shownLines.size() > 1 ? shownLines[shownLines.size() - 2] : shownLines.back();
+      const std::size_t end = lastEnded.find_first_of("\r\n");
+      EXPECT_TRUE(loaded.finalLineEnd.empty() && shownLines.back().empty() && end != std::string::npos &&
+                  reread.utf8 + lastEnded.substr(end) == shown)
+          << what << "\n  shown: " << ::testing::PrintToString(shown)
+          << "\n  saved: " << ::testing::PrintToString(saved);
+    }
+
+    // The byte-order mark first and once, or none.
+    const bool hadMark = !latin1 && bytes.rfind(bom, 0) == 0;
+    EXPECT_EQ(saved.rfind(bom, 0) == 0, hadMark) << what;
+    EXPECT_EQ(saved.find(bom, hadMark ? bom.size() : 0), std::string::npos) << what;
+
+    // Untouched lines keep their bytes (their text, when the file became
+    // UTF-8) and line ends.
+    const std::size_t mark = hadMark ? bom.size() : 0;
+    const std::vector<std::string> before = LinesWithEnds(std::string_view(bytes).substr(mark));
+    const std::vector<std::string> after = LinesWithEnds(std::string_view(saved).substr(mark));
+    ASSERT_GE(after.size(), origin.size()) << what;
+    for (std::size_t i = 0; i < origin.size(); ++i) {
+      if (origin[i] < 0) continue;
+      const std::string& old = before.at(static_cast<std::size_t>(origin[i]));
+      EXPECT_EQ(after[i], beyondLatin1 ? Latin1ToUtf8(old) : old) << what << " line " << i;
+    }
+
+    EXPECT_EQ(typedBreaks, "") << what;
+  }
+  // The cases reached what they are for.
+  EXPECT_GT(asked, 5);
+  EXPECT_GT(declined, 1);
+  EXPECT_GT(chordsPressed, 500);
+  EXPECT_GT(crBeforeLf, 3) << "a text ending in CR in a file whose last line end is LF";
 }
 
 // ---------------------------------------------------------------------------
