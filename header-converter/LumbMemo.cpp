@@ -3,57 +3,28 @@
 #include <QFont>
 #include <QKeyEvent>
 
-#include <stdexcept>
+#include <utility>
 
-#include "filebytes.h"
-
-LumbPaneText PaneTextOf(std::string bytes, const std::string& fileName) {
-  // One pass: refuse a NUL, count the kinds of line end.
-  std::size_t crlf = 0, lf = 0, cr = 0;
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = bytes[i];
-    if (c == '\0')
-      throw std::runtime_error("File '" + fileName + "' holds a NUL byte (at byte " + std::to_string(i) +
-                               ") and cannot be shown as text");
-    if (c == '\n') {
-      ++lf;
-    } else if (c == '\r') {
-      if (i + 1 < n && bytes[i + 1] == '\n') {
-        ++crlf;
-        ++i;
-      } else {
-        ++cr;
-      }
-    }
-  }
+LumbPaneText PaneTextOf(std::string_view bytes, const std::string& fileName) {
+  PaneText decoded = DecodeFileText(bytes, fileName);
   LumbPaneText text;
-  if (lf > crlf && lf >= cr)
-    text.lineEnd = QsciScintilla::EolUnix;
-  else if (cr > crlf && cr > lf)
-    text.lineEnd = QsciScintilla::EolMac;
+  text.form = decoded.form;
+  std::string& utf8 = decoded.utf8;
   // The pane shows no empty line after the last line end; Save puts it back.
-  // A file that is nothing but a line end keeps it as its text: an empty
-  // pane saves an empty file.
+  // A file that is nothing but a line end keeps it as its text, so that the
+  // pane emptied saves no line end.
+  const std::size_t n = utf8.size();
   std::size_t end = n;
-  if (end > 0 && bytes[end - 1] == '\n') --end;
-  if (end > 0 && bytes[end - 1] == '\r') --end;
+  if (end > 0 && utf8[end - 1] == '\n') --end;
+  if (end > 0 && utf8[end - 1] == '\r') --end;
   if (end == 0) end = n;
-  text.finalLineEnd = bytes.substr(end);
-  bytes.resize(end);
-  if (IsUtf8(bytes)) {
-    text.utf8 = std::move(bytes);
-  } else {
-    text.utf8 = Latin1ToUtf8(bytes);
-    text.latin1 = true;
-  }
+  text.finalLineEnd = utf8.substr(end);
+  utf8.resize(end);
+  text.utf8 = std::move(utf8);
   return text;
 }
 
-TLumbMemo::TLumbMemo(QWidget* parent) : QsciScintilla(parent) {
-  setUtf8(true);
-  // The programs write CR LF line ends.
-  setEolMode(QsciScintilla::EolWindows);
+TLumbMemo::TLumbMemo(QWidget* parent) : TTextPane(parent) {
   setWrapMode(QsciScintilla::WrapNone);
   setMarginWidth(1, 0);
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
@@ -71,10 +42,9 @@ void TLumbMemo::Load(const LumbPaneText& text, const std::string& fileName) {
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
   SendScintilla(SCI_GOTOPOS, 0L);
-  setEolMode(text.lineEnd);
+  SetForm(text.form);
   fileName_ = fileName;
   finalLineEnd_ = text.finalLineEnd;
-  latin1_ = text.latin1;
 }
 
 std::string TLumbMemo::Bytes() const {
@@ -85,12 +55,21 @@ std::string TLumbMemo::Bytes() const {
   return std::string(p, static_cast<std::size_t>(n));
 }
 
-std::string TLumbMemo::FileBytes() const {
-  const std::string text = Bytes();
-  if (text.empty()) return text;
-  FileForm form;
-  form.latin1 = latin1_;
-  return EncodeFileText(text, form, fileName_) + finalLineEnd_;
+std::string TLumbMemo::FileBytes(std::string_view utf8, const FileForm& form, const std::string& fileName) const {
+  std::string bytes = EncodeFileText(utf8, form, fileName);
+  if (!utf8.empty()) bytes += LastLineEnd(utf8, form.lineEnd);
+  return bytes;
+}
+
+std::string TLumbMemo::FileBytes() const { return FileBytes(Bytes(), Form(), fileName_); }
+
+std::string_view TLumbMemo::LastLineEnd(std::string_view utf8, LineEnd newLine) const {
+  // A CR that ends the text and an LF after it would read back as one line
+  // end, and the pane's last, empty line would be lost: the text's last line
+  // ends as a new line does, or with CR LF where that is an LF alone.
+  if (utf8.back() == '\r' && finalLineEnd_ == "\n")
+    return newLine == LineEnd::Lf ? LineEndBytes(LineEnd::CrLf) : LineEndBytes(newLine);
+  return finalLineEnd_;
 }
 
 void TLumbMemo::keyPressEvent(QKeyEvent* event) {
@@ -102,10 +81,15 @@ void TLumbMemo::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QsciScintilla::keyPressEvent(event);
+  TTextPane::keyPressEvent(event);
 }
 
 void TLumbMemo::MarkSaved() { SendScintilla(SCI_SETSAVEPOINT); }
+
+void TLumbMemo::Saved(const FileForm& form) {
+  SetForm(form);
+  MarkSaved();
+}
 
 void TLumbMemo::AddLine(const QString& line) {
   const bool readOnly = isReadOnly();

@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,6 +38,7 @@
 
 #include "HelpViewer.h"
 #include "ModalDialog.h"
+#include "TextPane.h"
 #include "filebytes.h"
 #include "frmAbout.h"
 #include "glyphs.h"
@@ -567,7 +569,16 @@ void TMainForm::ListView1SelectItem() {
   UpdateSaveActions();
 }
 
-void TMainForm::SavePascalPane(const std::string& file) { lumbrik::WriteFileReplacing(file, MemoPas->FileBytes()); }
+bool TMainForm::SavePascalPane(const std::string& file) {
+  const std::string text = MemoPas->Bytes();
+  const std::optional<FileForm> form =
+      FormToSave(this, QApplication::applicationName(), text, MemoPas->Form(), FromBytes(file));
+  if (!form) return false;
+  lumbrik::WriteFileReplacing(file, MemoPas->FileBytes(text, *form, file));
+  // The pane's own file now has that form: a later Save asks no more.
+  if (file == MemoPas->FileName()) MemoPas->Saved(*form);
+  return true;
+}
 
 bool TMainForm::MaybeSavePascal() {
   if (!MemoPas->isModified()) return true;
@@ -586,7 +597,8 @@ bool TMainForm::MaybeSavePascal() {
     target = Bytes(chosen);
   }
   try {
-    SavePascalPane(target);
+    // Not written: the edits are kept and the command stops.
+    if (!SavePascalPane(target)) return false;
   } catch (const std::exception& e) {
     ShowError(QString::fromLocal8Bit(e.what()));
     return false;
@@ -607,10 +619,7 @@ void TMainForm::FileSave() {
   // The file the pane's text was loaded from, whatever the list shows.
   const std::string file = MemoPas->FileName();
   if (file.empty()) return;  // Save is disabled then
-  RunCommand([this, &file] {
-    SavePascalPane(file);
-    MemoPas->MarkSaved();
-  });
+  RunCommand([this, &file] { SavePascalPane(file); });
 }
 
 void TMainForm::FileSaveAs() {
@@ -618,11 +627,7 @@ void TMainForm::FileSaveAs() {
   QString name = ChooseSaveName();
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += ".pas";
-  RunCommand([this, &name] {
-    SavePascalPane(Bytes(name));
-    // Saved under its own name, the text is saved.
-    if (Bytes(name) == MemoPas->FileName()) MemoPas->MarkSaved();
-  });
+  RunCommand([this, &name] { SavePascalPane(Bytes(name)); });
 }
 
 QsciPrinter* TMainForm::Printer() {

@@ -160,8 +160,11 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   void MemoPasExit();
   // Runs a command; an exception that leaves it goes to ShowError.
   void RunCommand(const std::function<void()>& command);
-  // Saves MemoPas to file.
-  void SavePascalPane(const std::string& file);
+  // Saves MemoPas to file, in the form of the pane's file or, when that can
+  // no longer hold the text and the user agrees, in UTF-8; false when the
+  // user does not, and nothing was written. Saved to the pane's own file,
+  // the pane is unmodified.
+  bool SavePascalPane(const std::string& file);
   // Prints memo into the file target, through the printer as set up.
   void PrintToFile(TLumbMemo* memo, const QString& target);
   // Asks about unsaved edits in the Pascal pane and saves them when asked

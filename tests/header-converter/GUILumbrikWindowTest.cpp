@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <Qsci/qsciprinter.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "HelpViewer.h"
 #include "LumbTestSupport.h"
@@ -74,6 +76,48 @@ QString NumberedLines(int n) {
   for (int i = 1; i <= n; ++i) text += QString("line %1 of the unit\n").arg(i);
   return text;
 }
+
+// A key press and its release as a keyboard gives them to the widget with
+// the focus (or the open menu): the key, its modifiers (pressed first and
+// released last) and the text the key would type.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+  QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+  ASSERT_NE(to, nullptr) << "nothing has the focus";
+  QTest::sendKeyEvent(QTest::Click, to, key, text, modifiers);
+}
+
+// Typing a character that has a key of its own.
+void Type(const QString& text) {
+  for (const QChar c : text) {
+    const Qt::Key key = c.isLetter() ? static_cast<Qt::Key>(c.toUpper().unicode()) : static_cast<Qt::Key>(c.unicode());
+    Key(key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+  }
+}
+
+// Answers every message box that comes up while it lives with Answer, and
+// keeps what each said as "title|text".
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(QMessageBox::StandardButton answer) : Answer(answer) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      Shown << box->windowTitle() + "|" + box->text();
+      if (QAbstractButton* b = box->button(Answer))
+        b->click();
+      else
+        box->reject();
+    });
+    timer_.start();
+  }
+
+  QMessageBox::StandardButton Answer;
+  QStringList Shown;
+
+ private:
+  QTimer timer_;
+};
 
 class Window : public ::testing::Test {
  protected:
@@ -120,6 +164,24 @@ class Window : public ::testing::Test {
       printer->setOutputFileName(Q(printTarget));
       return true;
     };
+  }
+  // The unit API.PAS, made of `unit`, shown in the Pascal pane, which has
+  // the focus.
+  void OpenUnit(const std::string& unit) {
+    WriteBytes(dir / "api.h", "int f(int a);\n");
+    WriteBytes(dir / "API.PAS", unit);
+    chosen = {Q(dir / "api.h")};
+    answer = OverwriteAnswer::No;
+    form->actOpen->trigger();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    FocusPascalPane();
+  }
+  // The window active (as the window manager leaves it after a message
+  // box) and the Pascal pane with the focus.
+  void FocusPascalPane() {
+    form->activateWindow();
+    form->MemoPas->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
   }
   QStringList Items() const {
     QStringList names;
@@ -746,6 +808,511 @@ TEST_F(Window, SaveKeepsBytesThatAreNotUtf8) {
   ASSERT_TRUE(WaitUntil([&] { return form->MemoPas->hasFocus(); }));
   form->actSave->trigger();
   EXPECT_EQ(ReadBytes(dir / "API.PAS"), "{ caf\xe9 }\r\nend.\r\n");
+}
+
+// A chord with Alt or Ctrl that no command takes types nothing into a pane;
+// the menus' letters and the commands' keys still answer while a pane has
+// the focus, and AltGr, which types characters, is not Alt.
+TEST_F(Window, ChordsThatNoCommandTakesTypeNothingAndCommandKeysStillWork) {
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit("unit API;\r\nend.\r\n"));
+  TLumbMemo* pane = form->MemoPas;
+  Key(Qt::Key_End, Qt::ControlModifier);
+  struct Chord {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  };
+  const Chord chords[] = {
+      {Qt::Key_S, Qt::AltModifier, "s"},  // the Search menu has no letter
+      {Qt::Key_Z, Qt::AltModifier, "z"},
+      {Qt::Key_N, Qt::AltModifier, "n"},
+      {Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier, "Q"},
+      {Qt::Key_1, Qt::AltModifier, "1"},
+      {Qt::Key_K, Qt::ControlModifier, "\x0b"},
+      {Qt::Key_G, Qt::ControlModifier | Qt::AltModifier, "g"},
+  };
+  for (const Chord& c : chords) {
+    ASSERT_EQ(pane->standardCommands()->boundTo(c.key | static_cast<int>(c.modifiers)), nullptr);
+    Key(c.key, c.modifiers, QString::fromLatin1(c.text));
+    EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.")
+        << QKeySequence(c.key | c.modifiers).toString().toStdString();
+  }
+  EXPECT_FALSE(pane->isModified());
+  EXPECT_EQ(QApplication::focusWidget(), pane);
+  // Alt alone hands the keyboard to the menu bar, and Escape back.
+  Key(Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), form->menuBar());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), pane);
+
+  // The menus with a letter open from the pane, and close again.
+  for (QMenu* menu : {form->mnuFile, form->mnuEdit, form->mnuHelp}) {
+    const QChar letter = menu->title().at(menu->title().indexOf('&') + 1);
+    Key(static_cast<Qt::Key>(letter.toUpper().unicode()), Qt::AltModifier, letter.toLower());
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() == menu; })) << menu->title().toStdString();
+    // Escape closes the menu, and another leaves the menu bar.
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return !QApplication::activePopupWidget(); })) << menu->title().toStdString();
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return pane->hasFocus(); }))
+        << menu->title().toStdString() << " " << QApplication::focusWidget()->metaObject()->className();
+  }
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.");
+
+  // Ctrl+Z undoes what was typed.
+  Type("x");
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.x");
+  Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.");
+
+  // Ctrl+F opens Find on the pane; F3 finds again.
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_F, Qt::ControlModifier, "\x06");
+  ASSERT_TRUE(WaitUntil([&] { return form->FindDialog->isVisible(); }));
+  form->FindDialog->FindEdit->setText("API");
+  form->FindDialog->FindNextButton->click();
+  form->FindDialog->close();
+  form->activateWindow();
+  pane->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return pane->hasFocus(); }));
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_FALSE(pane->hasSelectedText());
+  Key(Qt::Key_F3);
+  EXPECT_EQ(pane->selectedText(), "API");
+  EXPECT_EQ(SelectionStart(pane), 5);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+
+  // AltGr types its character.
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Key(Qt::Key_E, Qt::GroupSwitchModifier, QString::fromUtf8("\xE2\x82\xAC"));
+  EXPECT_EQ(pane->text().toStdString(), "unit API;\r\nend.\xE2\x82\xAC");
+}
+
+// A unit's byte-order mark belongs to the file, not to its text: typing at
+// the very start, or deleting there, leaves it first in the file and once.
+TEST_F(Window, TheByteOrderMarkStaysFirstWhateverIsTypedAtTheStart) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"Ctrl+Home, a line typed",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Type("int z;");
+         Key(Qt::Key_Return);
+       },
+       bom + "int z;\nint a;\nint b;\n"},
+      {"Home on line 1, a word typed",
+       [] {
+         Key(Qt::Key_End);
+         Key(Qt::Key_Home);
+         Type("x");
+       },
+       bom + "xint a;\nint b;\n"},
+      {"Ctrl+Home, Delete",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Key(Qt::Key_Delete);
+       },
+       bom + "nt a;\nint b;\n"},
+      {"Ctrl+Home, Right, Backspace",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Key(Qt::Key_Right);
+         Key(Qt::Key_Backspace);
+         Key(Qt::Key_Backspace);
+       },
+       bom + "nt a;\nint b;\n"},
+      {"Ctrl+Home, the first line selected and typed over",
+       [] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         Key(Qt::Key_End, Qt::ShiftModifier);
+         Type("y");
+       },
+       bom + "y\nint b;\n"},
+      {"the whole text deleted",
+       [] {
+         Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+         Key(Qt::Key_Delete);
+       },
+       bom},
+  };
+  Make();
+  ShowActive();
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(bom + "int a;\nint b;\n"));
+    c.keys();
+    form->actSave->trigger();
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), c.saved) << c.what;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// What Save writes loads again as the text the pane showed, also when the
+// text ends with a CR and the file's last line end is an LF, which would
+// read back as one CR LF line end.
+TEST_F(Window, SavedBytesLoadBackAsThePanesText) {
+  struct Case {
+    const char* unit;
+    Qt::Key key;  // at the end of the text
+    std::string saved;
+  } cases[] = {
+      {"a\rb\rc\n", Qt::Key_Return, "a\rb\rc\r\r"},          // new lines take CR
+      {"a\rb\rc\n", Qt::Key_Backspace, "a\rb\r\r"},          // the last line emptied
+      {"a\nb\nc\rd\n", Qt::Key_Backspace, "a\nb\nc\r\r\n"},  // new lines take LF
+      {"a\r\nb\rc\n", Qt::Key_Backspace, "a\r\nb\r\r\n"},    // new lines take CR LF
+      {"a\nb\rc\n", Qt::Key_Return, "a\nb\rc\n\n"},
+  };
+  Make();
+  ShowActive();
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(c.unit));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(c.key);
+    const std::string shown = form->MemoPas->text().toStdString();
+    form->actSave->trigger();
+    const std::string saved = ReadBytes(dir / "API.PAS");
+    EXPECT_EQ(saved, c.saved) << c.unit;
+    EXPECT_EQ(PaneTextOf(saved, "API.PAS").utf8, shown) << c.unit;
+    // Opened again, the pane shows as many lines.
+    const int lines = form->MemoPas->lines();
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(saved));
+    EXPECT_EQ(form->MemoPas->lines(), lines) << c.unit;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A single-byte unit that gains a character it cannot hold is written as
+// UTF-8 when the user agrees, by Save, Save As and the question before
+// another command; otherwise nothing is written and the edit stays.
+TEST_F(Window, ASingleByteUnitThatCannotHoldATypedCharacterIsSavedAsUtf8OnlyWhenAgreed) {
+  const std::string latin1 = "{ caf\xE9 }\r\nend.\r\n";
+  const std::string utf8 = "{ caf\xC3\xA9 }\r\nend.\xE2\x82\xAC\r\n";
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit(latin1));
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Type(QString::fromUtf8("\xE2\x82\xAC"));
+  const QString question = QApplication::applicationName() +
+                           "|Line 2 holds a character that a single-byte (Latin-1) file cannot hold.\n\n"
+                           "Save %1 as UTF-8 instead?";
+  {
+    BoxAnswerer boxes(QMessageBox::No);
+    form->actSave->trigger();
+    EXPECT_EQ(boxes.Shown.join("\n").toStdString(), question.arg("API.PAS").toStdString());
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), latin1);
+    EXPECT_TRUE(form->MemoPas->isModified());
+
+    saveName = Q(dir / "other.pas");
+    form->actSaveAs->trigger();
+    EXPECT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown.value(1).toStdString(), question.arg("other.pas").toStdString());
+    EXPECT_FALSE(Exists(dir / "other.pas"));
+
+    boxes.Answer = QMessageBox::Yes;
+    form->actSaveAs->trigger();
+    EXPECT_EQ(ReadBytes(dir / "other.pas"), utf8);
+    EXPECT_TRUE(form->MemoPas->isModified()) << "the pane's own file is not saved";
+    form->actSave->trigger();
+    EXPECT_EQ(boxes.Shown.size(), 4);
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), utf8);
+    EXPECT_FALSE(form->MemoPas->isModified());
+
+    // The file is UTF-8 now: Save asks no more.
+    ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+    Type("!");
+    form->actSave->trigger();
+    EXPECT_EQ(boxes.Shown.size(), 4);
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), "{ caf\xC3\xA9 }\r\nend.\xE2\x82\xAC!\r\n");
+  }
+
+  // Before Open: Yes to "Save changes", then No to UTF-8 keeps the edit and
+  // stops Open; Yes writes UTF-8 and Open goes on.
+  ASSERT_NO_FATAL_FAILURE(OpenUnit(latin1));
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Type(QString::fromUtf8("\xE2\x82\xAC"));
+  saveAnswer = QMessageBox::Yes;
+  const qsizetype opened = startFolders.size();
+  BoxAnswerer boxes(QMessageBox::No);
+  form->actOpen->trigger();
+  EXPECT_EQ(boxes.Shown.join("\n").toStdString(), question.arg("API.PAS").toStdString());
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), latin1);
+  EXPECT_EQ(startFolders.size(), opened) << "Open went on";
+  EXPECT_TRUE(form->MemoPas->isModified());
+  boxes.Answer = QMessageBox::Yes;
+  form->actOpen->trigger();
+  EXPECT_EQ(ReadBytes(dir / "API.PAS"), utf8);
+  EXPECT_EQ(startFolders.size(), opened + 1);
+  EXPECT_EQ(form->MemoPas->text().toStdString(), "{ caf\xC3\xA9 }\r\nend.\xE2\x82\xAC");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A text's lines as the pane splits them, each with its line end (CR LF, LF
+// or a lone CR); the last has none and may be empty.
+std::vector<std::string> LinesWithEnds(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    lines.back() += text[i];
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) lines.emplace_back();
+  }
+  return lines;
+}
+
+// Generated units put through random key presses at random places, the very
+// start and end included, then saved: the file loads again as the text the
+// pane showed (but for an empty line after a last line end, which the pane
+// never shows); the lines the keys did not touch keep their bytes and line
+// ends; no chord that no command takes typed anything; a byte-order mark
+// stays first and alone; a new line break takes the file's line end.
+TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit("unit API;\r\n"));
+  TLumbMemo* pane = form->MemoPas;
+  const std::string file = dir / "API.PAS";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string euro = "\xE2\x82\xAC";
+
+  // The chords that no command takes: no menu letter, no action's key, no
+  // key the editor binds.
+  struct Chord {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  };
+  std::vector<Chord> chords;
+  QString menuLetters;
+  for (QAction* menu : form->menuBar()->actions())
+    if (const qsizetype amp = menu->text().indexOf('&'); amp >= 0) menuLetters += menu->text().at(amp + 1).toUpper();
+  std::vector<QKeySequence> taken;
+  for (QAction* a : form->findChildren<QAction*>())
+    if (!a->shortcut().isEmpty()) taken.push_back(a->shortcut());
+  for (const char c : std::string("ABDGIJKMNOPQRSTUWZ0123456789")) {
+    const auto key = static_cast<Qt::Key>(c);
+    const QChar lower = QChar::fromLatin1(c).toLower();
+    const std::pair<Qt::KeyboardModifiers, QString> forms[] = {
+        {Qt::AltModifier, lower},
+        {Qt::AltModifier | Qt::ShiftModifier, QChar::fromLatin1(c)},
+        {Qt::ControlModifier, c >= 'A' ? QChar(c - 'A' + 1) : lower},
+        {Qt::ControlModifier | Qt::ShiftModifier, c >= 'A' ? QChar(c - 'A' + 1) : lower},
+    };
+    for (const auto& [modifiers, text] : forms) {
+      const int combined = key | static_cast<int>(modifiers);
+      const bool menu = !(modifiers & Qt::ControlModifier) && menuLetters.contains(QChar::fromLatin1(c));
+      if (menu || pane->standardCommands()->boundTo(combined) ||
+          std::find(taken.begin(), taken.end(), QKeySequence(combined)) != taken.end())
+        continue;
+      chords.push_back({key, modifiers, text});
+    }
+  }
+  ASSERT_GT(chords.size(), 60u);
+
+  // Which lines of the loaded text each line of the pane still is (-1: a
+  // line a key touched), kept up to date as the text changes; and the line
+  // breaks the keys put in (not brought back by an undo) that are not the
+  // file's line end.
+  std::vector<int> origin;
+  std::string typedBreaks;
+  QObject::connect(
+      pane, &QsciScintillaBase::SCN_MODIFIED, pane,
+      [&](int position, int type, const char* text, int length, int linesAdded, int, int, int, int, int) {
+        if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))) return;
+        if ((type & QsciScintillaBase::SC_MOD_INSERTTEXT) && !(type & QsciScintillaBase::SC_PERFORMED_UNDO))
+          for (const std::string& l : LinesWithEnds(std::string_view(text, static_cast<std::size_t>(length))))
+            if (const std::size_t end = l.find_first_of("\r\n");
+                end != std::string::npos && l.substr(end) != LineEndBytes(pane->Form().lineEnd))
+              typedBreaks += ::testing::PrintToString(l) + " ";
+        const auto line = static_cast<std::size_t>(
+            pane->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<long>(position)));
+        if (line >= origin.size()) return;  // while loading
+        origin[line] = -1;
+        if (linesAdded > 0)
+          origin.insert(origin.begin() + static_cast<std::ptrdiff_t>(line) + 1, static_cast<std::size_t>(linesAdded),
+                        -1);
+        else if (linesAdded < 0)
+          origin.erase(origin.begin() + static_cast<std::ptrdiff_t>(line) + 1,
+                       origin.begin() + static_cast<std::ptrdiff_t>(line) + 1 - linesAdded);
+      });
+
+  std::mt19937 random(32);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+  const char* words[] = {"end.", "unit A;", "  x := 1;", "", " ", "caf\xC3\xA9", "\xE2\x82\xAC", "{ \x1A }"};
+  const Qt::Key moves[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+  const Qt::Key places[] = {Qt::Key_Home, Qt::Key_End};
+  BoxAnswerer boxes(QMessageBox::Yes);
+  int asked = 0, declined = 0, chordsPressed = 0, crBeforeLf = 0;
+  for (int n = 0; n < 500; ++n) {
+    // The unit: one line end mostly, others mixed in; single-byte text or a
+    // byte-order mark; no last line end, blank lines or a Ctrl-Z at the end.
+    const bool singleByte = pick(5) == 0;
+    std::string bytes = !singleByte && pick(4) == 0 ? bom : "";
+    const char* usual = ends[pick(4)];
+    const int lines = pick(7);
+    const int blanks = lines > 0 ? pick(3) : 0;
+    for (int l = 0; l < lines + blanks; ++l) {
+      if (l < lines) bytes += singleByte && pick(2) ? std::string("caf\xE9 { \xE9t\xE9 }") : words[pick(8)];
+      // The last line end, more often than others, is not the usual one;
+      // often an LF, which a CR before it would join.
+      if (l + 1 < lines + blanks)
+        bytes += pick(4) ? usual : ends[pick(4)];
+      else if (pick(4))
+        bytes += pick(2) ? usual : ends[pick(2) ? 0 : pick(4)];
+    }
+    if (pick(8) == 0) bytes += "\x1A";
+    const std::string what = "case " + std::to_string(n) + ": " + ::testing::PrintToString(bytes);
+    WriteBytes(file, bytes);
+    const LumbPaneText loaded = PaneTextOf(bytes, file);
+    const bool latin1 = loaded.form.latin1;
+    pane->Load(loaded, file);
+    origin.resize(static_cast<std::size_t>(pane->lines()));
+    for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = static_cast<int>(i);
+    typedBreaks.clear();
+
+    for (int step = pick(30); step >= 0; --step) {
+      switch (pick(12)) {
+        case 0: Type(QString::fromLatin1(std::vector<const char*>{"x", "ab", " ", ";", "{}"}[pick(5)])); break;
+        case 1: Type(pick(2) ? QString::fromUtf8("\xC3\xA9") : QString::fromUtf8(euro)); break;
+        case 2: Key(Qt::Key_Return, Qt::NoModifier, "\r"); break;
+        case 3:
+          if (pick(2))
+            Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+          else
+            Key(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+          break;
+        case 4: Key(places[pick(2)], pick(2) ? Qt::ControlModifier : Qt::NoModifier); break;
+        case 5:
+          for (int n = 1 + pick(4); n > 0; --n) Key(moves[pick(4)]);
+          break;
+        case 6: {
+          // A selection typed over.
+          for (int n = 1 + pick(3); n > 0; --n) Key(moves[pick(4)], Qt::ShiftModifier);
+          switch (pick(3)) {
+            case 0: Type("z"); break;
+            case 1: Type(QString::fromUtf8("\xC3\xA9")); break;
+            default: Key(Qt::Key_Return, Qt::NoModifier, "\r"); break;
+          }
+          break;
+        }
+        case 7:
+          if (pick(2))
+            Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+          else
+            Key(Qt::Key_Y, Qt::ControlModifier, "\x19");
+          break;
+        case 8:
+        case 9: {
+          const Chord& c = chords[static_cast<std::size_t>(pick(static_cast<int>(chords.size())))];
+          const std::string before = pane->Bytes();
+          Key(c.key, c.modifiers, c.text);
+          ++chordsPressed;
+          ASSERT_EQ(pane->Bytes(), before) << what << " " << QKeySequence(c.key | c.modifiers).toString().toStdString();
+          ASSERT_EQ(QApplication::focusWidget(), pane) << what;
+          break;
+        }
+        case 10: {
+          // Alt alone hands the keyboard to the menu bar; Escape back.
+          const std::string before = pane->Bytes();
+          Key(Qt::Key_Alt, Qt::AltModifier);
+          Key(Qt::Key_Escape);
+          ASSERT_EQ(pane->Bytes(), before) << what;
+          ASSERT_EQ(QApplication::focusWidget(), pane) << what;
+          break;
+        }
+        default: Key(pick(2) ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier); break;
+      }
+    }
+    // Often an edit at the very start, and at the very end as the last.
+    if (pick(3) == 0) {
+      Key(Qt::Key_Home, Qt::ControlModifier);
+      if (pick(2))
+        Key(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+      else
+        Type("y");
+    }
+    if (pick(2)) {
+      Key(Qt::Key_End, Qt::ControlModifier);
+      if (pick(2))
+        Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+      else
+        Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    }
+    ASSERT_EQ(origin.size(), static_cast<std::size_t>(pane->lines())) << what;
+
+    // Save: a single-byte unit that gained a character beyond it asks; No
+    // writes nothing and keeps the edits, Yes writes UTF-8.
+    const std::string shown = pane->Bytes();
+    if (!shown.empty() && shown.back() == '\r' && loaded.finalLineEnd == "\n") ++crBeforeLf;
+    const bool beyondLatin1 = latin1 && shown.find(euro) != std::string::npos;
+    const qsizetype questions = boxes.Shown.size();
+    boxes.Answer = pick(3) == 0 ? QMessageBox::No : QMessageBox::Yes;
+    form->actSave->trigger();
+    const bool decline = beyondLatin1 && boxes.Answer == QMessageBox::No;
+    if (decline) {
+      ++declined;
+      EXPECT_EQ(ReadBytes(file), bytes) << what;
+      EXPECT_TRUE(pane->isModified()) << what;
+      EXPECT_EQ(pane->Bytes(), shown) << what;
+      boxes.Answer = QMessageBox::Yes;
+      ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+      form->actSave->trigger();
+    }
+    ASSERT_EQ(boxes.Shown.size() - questions, beyondLatin1 ? (decline ? 2 : 1) : 0) << what;
+    if (beyondLatin1) {
+      ++asked;
+      ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+    }
+    ASSERT_TRUE(errors.isEmpty()) << what << errors.join("\n").toStdString();
+    const std::string saved = ReadBytes(file);
+    EXPECT_FALSE(pane->isModified()) << what;
+
+    // Loaded again, the file shows the pane's text. A single-byte file
+    // whose bytes came out valid UTF-8 reads as UTF-8: its single-byte
+    // reading is the one to compare.
+    LumbPaneText reread = PaneTextOf(saved, file);
+    EXPECT_EQ(reread.form.latin1, latin1 && !beyondLatin1 && !IsUtf8(saved)) << what;
+    if (latin1 && !beyondLatin1) reread = PaneTextOf(Latin1ToUtf8(saved), file);
+    if (reread.utf8 != shown) {
+      // Only an empty last line after a last line end, in a file that had
+      // none, is not shown again.
+      const std::vector<std::string> shownLines = LinesWithEnds(shown);
+      const std::string& lastEnded = shownLines.size() > 1 ? shownLines[shownLines.size() - 2] : shownLines.back();
+      const std::size_t end = lastEnded.find_first_of("\r\n");
+      EXPECT_TRUE(loaded.finalLineEnd.empty() && shownLines.back().empty() && end != std::string::npos &&
+                  reread.utf8 + lastEnded.substr(end) == shown)
+          << what << "\n  shown: " << ::testing::PrintToString(shown)
+          << "\n  saved: " << ::testing::PrintToString(saved);
+    }
+
+    // The byte-order mark first and once, or none.
+    const bool hadMark = !latin1 && bytes.rfind(bom, 0) == 0;
+    EXPECT_EQ(saved.rfind(bom, 0) == 0, hadMark) << what;
+    EXPECT_EQ(saved.find(bom, hadMark ? bom.size() : 0), std::string::npos) << what;
+
+    // Untouched lines keep their bytes (their text, when the file became
+    // UTF-8) and line ends.
+    const std::size_t mark = hadMark ? bom.size() : 0;
+    const std::vector<std::string> before = LinesWithEnds(std::string_view(bytes).substr(mark));
+    const std::vector<std::string> after = LinesWithEnds(std::string_view(saved).substr(mark));
+    ASSERT_GE(after.size(), origin.size()) << what;
+    for (std::size_t i = 0; i < origin.size(); ++i) {
+      if (origin[i] < 0) continue;
+      const std::string& old = before.at(static_cast<std::size_t>(origin[i]));
+      EXPECT_EQ(after[i], beyondLatin1 ? Latin1ToUtf8(old) : old) << what << " line " << i;
+    }
+
+    EXPECT_EQ(typedBreaks, "") << what;
+  }
+  // The cases reached what they are for.
+  EXPECT_GT(asked, 5);
+  EXPECT_GT(declined, 1);
+  EXPECT_GT(chordsPressed, 500);
+  EXPECT_GT(crBeforeLf, 3) << "a text ending in CR in a file whose last line end is LF";
 }
 
 // ---------------------------------------------------------------------------
