@@ -17,6 +17,15 @@ void TTextPane::SetForm(const FileForm& form) {
 
 void TTextPane::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers m = event->modifiers();
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(m & (Qt::AltModifier | Qt::ControlModifier)) && JoinsANeighbour()) {
+    // The line break goes in as CR LF, which joins nothing, so that the new
+    // line shows and the neighbour keeps its own line end.
+    setEolMode(EolWindows);
+    QsciScintilla::keyPressEvent(event);
+    setEolMode(EolModeOf(form_.lineEnd));
+    return;
+  }
   if ((m & (Qt::AltModifier | Qt::ControlModifier)) && !event->text().isEmpty()) {
     QKeyEvent bare(event->type(), event->key(), m, event->nativeScanCode(), event->nativeVirtualKey(),
                    event->nativeModifiers(), QString(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
@@ -25,6 +34,14 @@ void TTextPane::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QsciScintilla::keyPressEvent(event);
+}
+
+bool TTextPane::JoinsANeighbour() {
+  const std::string_view eol = LineEndBytes(form_.lineEnd);
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long end = SendScintilla(SCI_GETSELECTIONEND);
+  return (eol.front() == '\n' && start > 0 && SendScintilla(SCI_GETCHARAT, start - 1) == '\r') ||
+         (eol.back() == '\r' && SendScintilla(SCI_GETCHARAT, end) == '\n');
 }
 
 QsciScintilla::EolMode EolModeOf(LineEnd end) {

@@ -29,9 +29,16 @@ class TTextPane : public QsciScintilla {
   // A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z,
   // Ctrl+C and the rest) but never types its character: a chord that no
   // command takes leaves the text alone. AltGr is not Alt here.
+  // A line break typed next to a lone CR before it or an LF after it would
+  // make one CR LF of the two, so that no new line showed and the
+  // neighbouring line's end changed: there it is CR LF.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Whether the form's line end, typed over the selection, would join a
+  // CR before it or an LF after it into one CR LF.
+  bool JoinsANeighbour();
+
   FileForm form_;
 };
 

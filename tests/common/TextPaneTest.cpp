@@ -66,12 +66,16 @@ TEST(TextPane, ChordsWithAltOrCtrlTypeNothing) {
   // the editor's commands still work with their chords.
   QTest::sendKeyEvent(QTest::Click, &pane, Qt::Key_E, QString::fromUtf8("\xE2\x82\xAC"), Qt::GroupSwitchModifier);
   QTest::keyClicks(&pane, "x");
-  EXPECT_EQ(Text(pane), "end.\xE2\x82\xAC" "x");
+  EXPECT_EQ(Text(pane),
+            "end.\xE2\x82\xAC"
+            "x");
   QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(&pane, "y");
   EXPECT_EQ(Text(pane), "y");
   QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Text(pane), "end.\xE2\x82\xAC" "x");
+  EXPECT_EQ(Text(pane),
+            "end.\xE2\x82\xAC"
+            "x");
 }
 
 TEST(TextPane, ANewLineBreakTakesTheFormsLineEnd) {
@@ -88,6 +92,36 @@ TEST(TextPane, ANewLineBreakTakesTheFormsLineEnd) {
     QApplication::clipboard()->setText("1\r\n2\n3\r4");
     pane.paste();
     EXPECT_EQ(Text(pane), "a" + eol + "b1" + eol + "2" + eol + "3" + eol + "4");
+  }
+}
+
+// Return next to a lone CR before the caret or an LF after it would make
+// one CR LF of the two and show no new line: it types CR LF there.
+TEST(TextPane, ALineBreakThatWouldJoinANeighbourIsCrLf) {
+  struct Case {
+    LineEnd form;
+    std::string text;
+    int caret;
+    std::string typed;
+  } cases[] = {
+      {LineEnd::Lf, "a\rb", 2, "a\r\r\nb"}, {LineEnd::Cr, "a\nb", 1, "a\r\n\nb"},
+      {LineEnd::Lf, "a\nb", 2, "a\n\nb"},                                        // nothing to join
+      {LineEnd::Cr, "a\rb", 1, "a\r\rb"},   {LineEnd::Lf, "a\r", 2, "a\r\r\n"},  // at the very end
+  };
+  for (const Case& c : cases) {
+    FileForm form;
+    form.lineEnd = c.form;
+    ShownPane shown(c.text, form);
+    TTextPane& pane = shown.pane;
+    pane.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<long>(c.caret));
+    const int lines = pane.lines();
+    QTest::keyClick(&pane, Qt::Key_Return);
+    EXPECT_EQ(Text(pane), c.typed) << c.text;
+    EXPECT_EQ(pane.lines(), lines + 1) << c.text;
+    // The next break there takes the form's own line end again.
+    QTest::keyClicks(&pane, "x");
+    QTest::keyClick(&pane, Qt::Key_Return);
+    EXPECT_EQ(pane.lines(), lines + 2) << c.text;
   }
 }
 

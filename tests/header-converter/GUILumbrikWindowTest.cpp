@@ -1115,18 +1115,26 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
   // Which lines of the loaded text each line of the pane still is (-1: a
   // line a key touched), kept up to date as the text changes; and the line
   // breaks the keys put in (not brought back by an undo) that are not the
-  // file's line end.
+  // file's line end, but for a CR LF where that would have joined a CR
+  // before it or an LF after it.
   std::vector<int> origin;
   std::string typedBreaks;
   QObject::connect(
       pane, &QsciScintillaBase::SCN_MODIFIED, pane,
       [&](int position, int type, const char* text, int length, int linesAdded, int, int, int, int, int) {
         if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))) return;
-        if ((type & QsciScintillaBase::SC_MOD_INSERTTEXT) && !(type & QsciScintillaBase::SC_PERFORMED_UNDO))
-          for (const std::string& l : LinesWithEnds(std::string_view(text, static_cast<std::size_t>(length))))
+        if ((type & QsciScintillaBase::SC_MOD_INSERTTEXT) && !(type & QsciScintillaBase::SC_PERFORMED_UNDO)) {
+          const std::string_view inserted(text, static_cast<std::size_t>(length));
+          const std::string_view eol = LineEndBytes(pane->Form().lineEnd);
+          const auto charAt = [&](long at) { return pane->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, at); };
+          const bool joinAvoided =
+              inserted == "\r\n" && ((eol == "\n" && position > 0 && charAt(position - 1) == '\r') ||
+                                     (eol == "\r" && charAt(position + length) == '\n'));
+          for (const std::string& l : LinesWithEnds(inserted))
             if (const std::size_t end = l.find_first_of("\r\n");
-                end != std::string::npos && l.substr(end) != LineEndBytes(pane->Form().lineEnd))
+                end != std::string::npos && l.substr(end) != eol && !joinAvoided)
               typedBreaks += ::testing::PrintToString(l) + " ";
+        }
         const auto line = static_cast<std::size_t>(
             pane->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<long>(position)));
         if (line >= origin.size()) return;  // while loading
