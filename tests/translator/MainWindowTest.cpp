@@ -35,6 +35,8 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string_view>
+#include <tuple>
 
 #include "KsResource.h"
 #include "HelpViewer.h"
@@ -1336,4 +1338,218 @@ TEST_F(Commands, AnUnchangedPaneAlwaysHoldsItsFilesText) {
         ASSERT_EQ(ReadAll(name), EncodeFileText(form->Cmemo->Bytes(), form->Cmemo->Form(), "")) << steps.str();
     }
   }
+}
+
+// --- A file's form under the keys a user presses ---
+
+namespace {
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+std::string Marked(std::string_view text) { return std::string(Bom) + std::string(text); }
+
+// Key presses as a user makes them: "\n" is Return, any other character the
+// key that types it.
+void Type(QWidget* pane, std::string_view utf8) {
+  for (const QChar c : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) {
+    if (c == u'\n')
+      QTest::keyClick(pane, Qt::Key_Return);
+    else if (c.unicode() < 0x80)
+      QTest::keyClick(pane, c.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, pane, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+  }
+}
+
+void Press(QWidget* pane, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+  for (int i = 0; i < times; ++i) QTest::keyClick(pane, key, modifiers);
+}
+
+// The main window with files opened into the C pane and saved from it.
+class PaneFiles : public Commands {
+ protected:
+  // Writes `bytes` to the file `name` in the test's folder and opens it.
+  void Open(const QString& name, const std::string& bytes) {
+    WriteAll(Path(name), bytes);
+    answers = {Path(name)};
+    form->Cfile1->trigger();
+  }
+  // Saves the C pane to the file `name` and gives the file's bytes.
+  std::string Save(const QString& name) {
+    answers = {Path(name)};
+    form->C1->trigger();
+    return ReadAll(Path(name));
+  }
+  TSyntaxMemo* C() const { return form->Cmemo; }
+  void CtrlHome() { Press(C(), Qt::Key_Home, Qt::ControlModifier); }
+  void CtrlEnd() { Press(C(), Qt::Key_End, Qt::ControlModifier); }
+  std::string Shown(std::string_view bytes) const { return testing::PrintToString(std::string(bytes)); }
+};
+
+}  // namespace
+
+// A file's byte-order mark is no character of the pane: whatever is done at
+// the very start of the text, Save writes the mark first and once, and an
+// undo of Open brings it back with the text.
+TEST_F(PaneFiles, AByteOrderMarkStaysFirstAndOnceWhateverIsDoneAtTheStart) {
+  const std::string text = "int a;\nint b;\n";
+  const struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string saved;
+  } cases[] = {
+      {"Ctrl+Home, a line typed",
+       [&] {
+         CtrlHome();
+         Type(C(), "int z;\n");
+       },
+       Marked("int z;\n" + text)},
+      {"Home on line 1, typing",
+       [&] {
+         Press(C(), Qt::Key_End);
+         Press(C(), Qt::Key_Home);
+         Type(C(), "int y; ");
+       },
+       Marked("int y; " + text)},
+      {"Ctrl+Home, Delete, the letter typed again",
+       [&] {
+         CtrlHome();
+         Press(C(), Qt::Key_Delete);
+         Type(C(), "i");
+       },
+       Marked(text)},
+      {"Ctrl+Home, Delete",
+       [&] {
+         CtrlHome();
+         Press(C(), Qt::Key_Delete);
+       },
+       Marked(text.substr(1))},
+      {"Ctrl+Home, Backspace",
+       [&] {
+         CtrlHome();
+         Press(C(), Qt::Key_Backspace);
+       },
+       Marked(text)},
+      {"Comment line on line 1",
+       [&] {
+         CtrlHome();
+         form->RzToolbarButton15->trigger();
+       },
+       Marked("/*int a;*/\nint b;\n")},
+  };
+  for (const Case& c : cases) {
+    Open("marked.c", Marked(text));
+    c.act();
+    EXPECT_EQ(Shown(Save("marked.c")), Shown(c.saved)) << c.what;
+  }
+
+  // A file of the mark alone: Delete at its start has nothing to delete.
+  Open("mark.c", Marked(""));
+  CtrlHome();
+  Press(C(), Qt::Key_Delete);
+  EXPECT_FALSE(C()->isModified());
+  EXPECT_EQ(Shown(Save("mark.c")), Shown(Bom));
+
+  // Undoing an Open brings back the mark with the text, redoing it the
+  // form of the file opened then.
+  Open("marked.c", Marked(text));
+  Open("plain.c", text);
+  Press(C(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Shown(Save("undone.c")), Shown(Marked(text)));
+  Press(C(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Shown(Save("redone.c")), Shown(text));
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// Translate reads the text a marked file shows: a line typed ahead of it is
+// C text like any other, and an error's line and caret count the text alone.
+TEST_F(PaneFiles, TranslateCountsTheTextOfAMarkedFileAlone) {
+  Open("marked.c", Marked("int a;\r\nint b;\r\n"));
+  CtrlHome();
+  Type(C(), "int z;\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  EXPECT_EQ(RedLines(), 0);
+
+  for (const auto& [text, line, beforeCaret] :
+       {std::tuple<std::string, int, std::string>{"int a b;\r\nint c;\r\n", 0, "int a b"},
+        {"int a;\r\nint b c;\r\n", 1, "int a;\r\nint b c"}}) {
+    Open("error.c", Marked(text));
+    form->Translate1->trigger();
+    EXPECT_EQ(form->Status->text(), "Error !!!");
+    EXPECT_EQ(RedLines(), 1);
+    EXPECT_TRUE(C()->markersAtLine(line) & (1u << TMainForm::ErrorMarker)) << text;
+    const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    EXPECT_EQ(Shown(C()->Bytes().substr(0, caret)), Shown(beforeCaret));
+  }
+}
+
+// A line break typed or pasted takes the line end the file has most, and
+// CR LF in a text from no file.
+TEST_F(PaneFiles, ANewLineBreakTakesTheFilesLineEnd) {
+  // Typed into the pane of a new window, and after an Erase.
+  Type(C(), "int a;\nint b;");
+  EXPECT_EQ(Shown(Save("new.c")), Shown("int a;\r\nint b;"));
+  Open("lf.c", "int a;\n");
+  form->RzToolbarButton13->trigger();
+  Type(C(), "int a;\nint b;");
+  EXPECT_EQ(Shown(Save("erased.c")), Shown("int a;\r\nint b;"));
+
+  const struct Case {
+    std::string file;
+    const char* lineEnd;
+  } cases[] = {
+      {"int a;\nint b;\n", "\n"},
+      {"int a;\rint b;\r", "\r"},
+      {"int a;\r\nint b;\r\n", "\r\n"},
+      {"int a;\nint b;\r\nint c;\n", "\n"},  // more LF than CR LF
+      {"int a;\rint b;\rint c;\n", "\r"},    // more lone CR than LF
+      {"int a;\r\r\nint b;\r\r\n", "\r\n"},  // as many lone CR as CR LF
+      {"int a;", "\r\n"},                    // no line end at all
+  };
+  for (const Case& c : cases) {
+    const std::string end = c.lineEnd;
+    Open("f.c", c.file);
+    CtrlEnd();
+    Type(C(), "int e;\nint f;");
+    QApplication::clipboard()->setText("\r\nint p;\nint q;\r");
+    Press(C(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Shown(Save("f.c")), Shown(c.file + "int e;" + end + "int f;" + end + "int p;" + end + "int q;" + end))
+        << Shown(c.file);
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// A User types file whose lines end with a lone CR, LF or CR LF, with or
+// without a byte-order mark, reads as its rows, saves back to its own bytes
+// when nothing was changed, and its types take part in Translate.
+TEST_F(PaneFiles, AUserTypesFileReadsAsItsRowsWhateverItsLineEnds) {
+  const std::string lines[] = {"Alpha", "TAlpha", "Beta", "TBeta"};
+  const auto file = [&](std::string_view end) {
+    std::string bytes;
+    for (const std::string& l : lines) (bytes += l) += end;
+    return bytes;
+  };
+  ASSERT_EQ(file("\r").size(), 24u);
+  typesform->OpenDialog1 = [this] { return Path("types.txt"); };
+  typesform->SaveDialog1 = [this] { return Path("saved.txt"); };
+  for (const std::string& bytes :
+       {file("\r"), file("\n"), file("\r\n"), Marked(file("\r")), Marked(file("\n")), Marked(file("\r\n"))}) {
+    WriteAll(Path("types.txt"), bytes);
+    typesform->typesgrid->setRowCount(1);
+    typesform->typesgrid->setItem(0, 0, new QTableWidgetItem("stale"));
+    typesform->RzToolbarButton1->click();
+    EXPECT_EQ(typesform->Rows(), (std::vector<UserTypeRow>{{"Alpha", "TAlpha"}, {"Beta", "TBeta"}, {"", ""}}))
+        << Shown(bytes);
+    typesform->RzToolbarButton2->click();
+    EXPECT_EQ(Shown(ReadAll(Path("saved.txt"))), Shown(bytes));
+
+    C()->SetBytes("Alpha a;\r\nBeta b;\r\n");
+    form->Translate1->trigger();
+    EXPECT_EQ(form->Status->text(), "Sucess !!!") << Shown(bytes);
+    const std::string pascal = form->PascalMemo->Bytes();
+    EXPECT_NE(pascal.find("a:TAlpha;"), std::string::npos) << Shown(pascal);
+    EXPECT_NE(pascal.find("b:TBeta;"), std::string::npos) << Shown(pascal);
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
