@@ -117,6 +117,13 @@ void TSyntaxMemo::EraseAll() {
   endUndoAction();
 }
 
+void TSyntaxMemo::SetNewText(const std::string& bytes) {
+  beginUndoAction();
+  EraseAll();
+  ApplyEdit(TextEdit{0, 0, bytes});
+  endUndoAction();
+}
+
 void TSyntaxMemo::changeFileUndoably(FileChange change) {
   FileName = change.after.name;
   SetForm(change.after.form);

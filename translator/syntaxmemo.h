@@ -53,6 +53,9 @@ class TSyntaxMemo : public TTextPane {
   // new text (UTF-8 with CR LF, no byte-order mark) until the step is
   // undone.
   void EraseAll();
+  // Replaces the whole text by a text that comes from no file, as one
+  // undoable step: the pane has the form of a new text, as after Erase.
+  void SetNewText(const std::string& bytes);
 
   // The file the text was last loaded from or saved to; empty for none.
   // Undo and redo of a load bring it back with the text.

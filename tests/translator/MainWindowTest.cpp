@@ -1520,6 +1520,32 @@ TEST_F(PaneFiles, ANewLineBreakTakesTheFilesLineEnd) {
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
 
+// The Pascal pane after a Translate holds text from no file: a line break
+// typed into it takes CR LF, the line end of the generated text, whatever
+// file the pane held before, until the translation is undone.
+TEST_F(PaneFiles, ATranslationTakesCrLfLineBreaksUntilItIsUndone) {
+  WriteAll(Path("old.pas"), "a: Integer;\n");
+  answers = {Path("old.pas")};
+  form->Pascalfile1->trigger();
+  Type(C(), "int x;");
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  TSyntaxMemo* pascal = form->PascalMemo;
+  const std::string translation = pascal->Bytes();
+  ASSERT_TRUE(translation.ends_with("\r\n")) << Shown(translation);
+  Press(pascal, Qt::Key_End, Qt::ControlModifier);
+  Type(pascal, "\n");
+  EXPECT_EQ(Shown(pascal->Bytes()), Shown(translation + "\r\n"));
+
+  // Undoing the line break and the translation brings back the file's text
+  // and its line end.
+  Press(pascal, Qt::Key_Z, Qt::ControlModifier, 2);
+  EXPECT_EQ(Shown(pascal->Bytes()), Shown("a: Integer;\n"));
+  Press(pascal, Qt::Key_End, Qt::ControlModifier);
+  Type(pascal, "\n");
+  EXPECT_EQ(Shown(pascal->Bytes()), Shown("a: Integer;\n\n"));
+}
+
 // A User types file whose lines end with a lone CR, LF or CR LF, with or
 // without a byte-order mark, reads as its rows, saves back to its own bytes
 // when nothing was changed, and its types take part in Translate.
