@@ -1520,6 +1520,94 @@ TEST_F(PaneFiles, ANewLineBreakTakesTheFilesLineEnd) {
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
 
+// Where the file's line end would make one CR LF with the line end beside
+// it (an LF after a lone CR, a CR before an LF), a line break typed or
+// pasted is CR LF instead, and a line emptied between a lone CR and an LF
+// ends with CR LF: the pane shows every line the user made or left, and the
+// lines beside keep their line ends. Undo takes each back in one step.
+TEST_F(PaneFiles, ALineBreakNeverJoinsTheLineEndBesideIt) {
+  const auto down = [&](int lines) {
+    CtrlHome();
+    Press(C(), Qt::Key_Down, Qt::NoModifier, lines);
+  };
+  const auto paste = [&](const char* text) {
+    QApplication::clipboard()->setText(text);
+    Press(C(), Qt::Key_V, Qt::ControlModifier);
+  };
+  const struct Case {
+    const char* what;
+    std::string file;
+    std::function<void()> act;
+    int linesMore;
+    std::string saved;
+  } cases[] = {
+      {"Return after a lone CR in an LF file", "a\rb\nc\nd\n",
+       [&] {
+         down(1);
+         Type(C(), "\n");
+       },
+       1, "a\r\r\nb\nc\nd\n"},
+      {"Return before an LF in a CR file", "a\rb\rc\nd",
+       [&] {
+         down(2);
+         Press(C(), Qt::Key_End);
+         Type(C(), "\n");
+       },
+       1, "a\rb\rc\r\n\nd"},
+      {"a line break pasted after a lone CR", "a\rb\nc\nd\n",
+       [&] {
+         down(1);
+         paste("\nx\n");
+       },
+       2, "a\r\r\nx\nb\nc\nd\n"},
+      {"a line break pasted before an LF", "a\rb\rc\nd",
+       [&] {
+         down(2);
+         Press(C(), Qt::Key_End);
+         paste("x\n");
+       },
+       1, "a\rb\rcx\r\n\nd"},
+      {"Delete empties a line between a lone CR and an LF", "a\rX\nb\nc\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_Delete);
+       },
+       0, "a\r\r\nb\nc\n"},
+      {"Backspace empties it", "a\r\xC3\xA9\nb\nc\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_End);
+         Press(C(), Qt::Key_Backspace);
+       },
+       0, "a\r\r\nb\nc\n"},
+      {"a cut takes two lines' text and the line end between", "a\rXY\nZ\nb\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_Down, Qt::ShiftModifier);
+         Press(C(), Qt::Key_End, Qt::ShiftModifier);
+         form->RzToolbarButton3->trigger();
+       },
+       -1, "a\r\r\nb\n"},
+  };
+  for (const Case& c : cases) {
+    Open("j.c", c.file);
+    const int lines = C()->lines();
+    c.act();
+    EXPECT_EQ(C()->lines(), lines + c.linesMore) << c.what;
+    const std::string pane = C()->Bytes();
+    EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
+    // Undone in one step, redone in one, after which the caret stands
+    // outside every CR LF.
+    Press(C(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.file)) << c.what;
+    Press(C(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(pane)) << c.what;
+    const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    EXPECT_FALSE(caret > 0 && pane.compare(caret - 1, 2, "\r\n") == 0) << c.what << ", caret at " << caret;
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
 // The Pascal pane after a Translate holds text from no file: a line break
 // typed into it takes CR LF, the line end of the generated text, whatever
 // file the pane held before, until the translation is undone.
