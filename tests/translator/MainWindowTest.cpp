@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <numeric>
 #include <sstream>
 #include <string_view>
 #include <tuple>
@@ -1666,4 +1667,410 @@ TEST_F(PaneFiles, AUserTypesFileReadsAsItsRowsWhateverItsLineEnds) {
     EXPECT_NE(pascal.find("b:TBeta;"), std::string::npos) << Shown(pascal);
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// --- Random keys on generated files ---
+
+namespace {
+
+// A file as the property generates it, and what the pane must make of it.
+struct GeneratedFile {
+  std::string bytes;
+  std::string text;  // the pane's text, UTF-8, without the byte-order mark
+  bool byteOrderMark = false;
+  bool latin1 = false;
+  std::string lineEnd;  // the line end the file has most, that new lines take
+};
+
+// Lines of C-like text with blanks, tabs, braces, Ctrl-Z, e-acute and the
+// euro sign, ended by LF, CR LF, a lone CR or CR CR LF (one kind throughout
+// or a mix), the last line perhaps without a line end, perhaps blank lines
+// after it; UTF-8 with or without a byte-order mark, or single-byte.
+GeneratedFile GenerateFile(std::mt19937& random) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static constexpr std::string_view pieces[] = {"int", " ", "a", "x1",   ";",        "=",
+                                                "\t",  "{", "}", "\x1A", "\xC3\xA9", "\xE2\x82\xAC"};
+  static constexpr std::string_view ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+  GeneratedFile f;
+  f.latin1 = pick(4) == 0;
+  f.byteOrderMark = !f.latin1 && pick(3) == 0;
+  // One line end throughout, or each line its own: any of them, or LF and a
+  // lone CR, which a line break could join.
+  const std::size_t kind = pick(8);
+  const auto end = [&] { return ends[kind < 4 ? kind : kind == 4 ? pick(4) : pick(2) * 2]; };
+  const std::size_t lines = pick(9);
+  for (std::size_t l = 0; l < lines; ++l) {
+    for (std::size_t n = pick(6); n > 0; --n) {
+      const std::string_view p = pieces[pick(std::size(pieces))];
+      f.text += f.latin1 && p == "\xE2\x82\xAC" ? "\xC3\xA9" : p;  // single bytes hold no euro sign
+    }
+    if (l + 1 < lines || pick(3) != 0) f.text += end();
+  }
+  if (lines > 0)
+    for (std::size_t n = pick(3); n > 0; --n) f.text += end();
+  // An e-acute as one byte is what makes a file single-byte.
+  if (f.latin1 && f.text.find("\xC3\xA9") == std::string::npos) f.text.insert(0, "\xC3\xA9");
+
+  f.bytes = f.byteOrderMark ? std::string(Bom) : std::string();
+  for (std::size_t i = 0; i < f.text.size(); ++i) {
+    if (f.latin1 && f.text.compare(i, 2, "\xC3\xA9") == 0) {
+      f.bytes += '\xE9';
+      ++i;
+    } else {
+      f.bytes += f.text[i];
+    }
+  }
+  std::size_t crlf = 0, lf = 0, cr = 0;
+  for (std::size_t i = 0; i < f.text.size(); ++i) {
+    if (f.text[i] == '\n') ++lf;
+    if (f.text[i] != '\r') continue;
+    if (i + 1 < f.text.size() && f.text[i + 1] == '\n')
+      ++crlf, ++i;
+    else
+      ++cr;
+  }
+  // The most; a tie goes to CR LF, then to LF.
+  f.lineEnd = crlf >= lf && crlf >= cr ? "\r\n" : lf >= cr ? "\n" : "\r";
+  return f;
+}
+
+// How many line ends a text has: CR LF, LF and a lone CR each one.
+std::size_t LineEnds(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (text[i] == '\r' || text[i] == '\n') ++n;
+  }
+  return n;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  return text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+}
+
+// The bytes `text` takes in a file: one a character when single-byte.
+std::size_t FileLength(std::string_view text, bool latin1) {
+  if (!latin1) return text.size();
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The key presses of the property, each with what it may do to the text.
+enum class Does { Nothing, Types, BreaksTheLine, DeletesBack, DeletesForward, Pastes, UndoesOrRedoes };
+
+struct KeyPress {
+  std::string name;
+  Does does = Does::Nothing;
+  std::string typed;  // Types: the character; Pastes: the clipboard's text
+  std::function<void(QWidget*)> press;
+  std::function<void(QWidget*)> moveFirst;  // keys that move the caret first
+};
+
+// A key press of the property, with what it may do to the text.
+KeyPress MakeKeyPress(std::string name, Does does, std::string typed, std::function<void(QWidget*)> press) {
+  return {std::move(name), does, std::move(typed), std::move(press), {}};
+}
+
+KeyPress PickKeyPress(std::mt19937& random) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers m, int times) {
+    return [k, m, times](QWidget* w) { Press(w, k, m, times); };
+  };
+  const std::size_t r = pick(40);
+  if (r < 11) {
+    static constexpr std::string_view typed[] = {"a", "q", "z", "0",        "9",        " ",           ";",
+                                                 "=", "(", "*", "\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC"};
+    const std::string c(typed[pick(std::size(typed))]);
+    return MakeKeyPress("type " + c, Does::Types, c, [c](QWidget* w) { Type(w, c); });
+  }
+  if (r < 15) return MakeKeyPress("Return", Does::BreaksTheLine, "", key(Qt::Key_Return, Qt::NoModifier, 1));
+  if (r < 18) return MakeKeyPress("Backspace", Does::DeletesBack, "", key(Qt::Key_Backspace, Qt::NoModifier, 1));
+  if (r < 21) return MakeKeyPress("Delete", Does::DeletesForward, "", key(Qt::Key_Delete, Qt::NoModifier, 1));
+  if (r < 31) {
+    // The caret moves, or a selection grows that the next key types over.
+    static const std::pair<const char*, Qt::Key> moves[] = {{"Home", Qt::Key_Home}, {"End", Qt::Key_End},
+                                                            {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
+                                                            {"Up", Qt::Key_Up},     {"Down", Qt::Key_Down}};
+    const auto& [name, k] = moves[pick(std::size(moves))];
+    const bool select = r >= 27, control = !select && r >= 25 && (k == Qt::Key_Home || k == Qt::Key_End);
+    const int times = control ? 1 : 1 + static_cast<int>(pick(3));
+    const Qt::KeyboardModifiers m = select ? Qt::ShiftModifier : control ? Qt::ControlModifier : Qt::NoModifier;
+    const std::string modifier = select ? "Shift+" : control ? "Ctrl+" : "";
+    return MakeKeyPress(modifier + name + " x" + std::to_string(times), Does::Nothing, "", key(k, m, times));
+  }
+  if (r < 33) return MakeKeyPress("Ctrl+Z", Does::UndoesOrRedoes, "", key(Qt::Key_Z, Qt::ControlModifier, 1));
+  if (r < 34) return MakeKeyPress("Ctrl+Y", Does::UndoesOrRedoes, "", key(Qt::Key_Y, Qt::ControlModifier, 1));
+  if (r < 38) {
+    // Chords that no command takes, and Alt alone.
+    static constexpr char letters[] = "AEFGKNQRSWZ1";
+    const char letter = letters[pick(std::size(letters) - 1)];
+    static constexpr char free[] = "EGKNQRW";  // no command takes Ctrl with these
+    const char control = free[pick(std::size(free) - 1)];
+    switch (pick(4)) {
+      case 0: return MakeKeyPress("Alt", Does::Nothing, "", key(Qt::Key_Alt, Qt::AltModifier, 1));
+      case 1:
+        return MakeKeyPress(std::string("Alt+") + letter, Does::Nothing, "", key(Qt::Key(letter), Qt::AltModifier, 1));
+      case 2:
+        return MakeKeyPress(std::string("Alt+Shift+") + letter, Does::Nothing, "",
+                            key(Qt::Key(letter), Qt::AltModifier | Qt::ShiftModifier, 1));
+      default:
+        return MakeKeyPress(std::string("Ctrl+") + control, Does::Nothing, "",
+                            key(Qt::Key(control), Qt::ControlModifier, 1));
+    }
+  }
+  static constexpr std::string_view clips[] = {"p", "p\r\n", "\nq", "r\r\ns\r", "\n", "t\nu"};
+  const std::string clip(clips[pick(std::size(clips))]);
+  return MakeKeyPress("paste " + testing::PrintToString(clip), Does::Pastes, clip, [clip](QWidget* w) {
+    QApplication::clipboard()->setText(QString::fromStdString(clip));
+    Press(w, Qt::Key_V, Qt::ControlModifier);
+  });
+}
+
+// A random key press; one that edits is made, as often as not, at the start
+// or the end of a line (Ctrl+Home, then Down to it), where a line end stands
+// beside it.
+KeyPress RandomKeyPress(std::mt19937& random) {
+  KeyPress k = PickKeyPress(random);
+  if (k.does == Does::Nothing || k.does == Does::UndoesOrRedoes || random() % 2 == 0) return k;
+  const int line = static_cast<int>(random() % 8);
+  const bool end = random() % 2 != 0;
+  k.name = "line " + std::to_string(line + 1) + (end ? " end, " : " start, ") + k.name;
+  k.moveFirst = [line, end](QWidget* w) {
+    Press(w, Qt::Key_Home, Qt::ControlModifier);
+    Press(w, Qt::Key_Down, Qt::NoModifier, line);
+    if (end) Press(w, Qt::Key_End);
+  };
+  return k;
+}
+
+// The origins of the bytes of `now`, a text made from `before`, whose
+// bytes have the origins `origin`, by one change that starts at `start`:
+// the bytes it kept at the start and at the end keep theirs, the others are
+// new (-1).
+std::vector<int> Changed(std::string_view before, const std::vector<int>& origin, std::string_view now,
+                         std::size_t start) {
+  std::size_t same = 0;
+  while (same < start && same < before.size() && same < now.size() && before[same] == now[same]) ++same;
+  std::size_t sameAtEnd = 0;
+  while (sameAtEnd < before.size() - same && sameAtEnd < now.size() - same &&
+         before[before.size() - 1 - sameAtEnd] == now[now.size() - 1 - sameAtEnd])
+    ++sameAtEnd;
+  std::vector<int> changed(origin.begin(), origin.begin() + static_cast<std::ptrdiff_t>(same));
+  changed.resize(now.size() - sameAtEnd, -1);
+  changed.insert(changed.end(), origin.end() - static_cast<std::ptrdiff_t>(sameAtEnd), origin.end());
+  return changed;
+}
+
+// The line end a line break between `before` and `after` takes: the file's,
+// or CR LF where the file's would join a lone CR before it or an LF after.
+std::string LineBreakBetween(std::string_view before, std::string_view after, const std::string& lineEnd) {
+  if ((lineEnd.front() == '\n' && before.ends_with('\r')) || (lineEnd.back() == '\r' && after.starts_with('\n')))
+    return "\r\n";
+  return lineEnd;
+}
+
+}  // namespace
+
+// Generated files, each opened into the C pane and put through random key
+// presses at random places, the very start and end included, then saved:
+// loading the saved bytes again shows the pane's text; the lines no key
+// touched keep their bytes and line ends; no chord types anything; a file's
+// byte-order mark is first in the saved file and once, and a file without
+// one gets none; every new line break takes the file's line end, and none
+// joins a line end beside it. Each key's effect is checked as it is made.
+TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
+  std::mt19937 random(32);
+  constexpr int Files = 120, Keys = 30;
+  // How often the cases that matter came up: files with a mark, single-byte
+  // files asked about UTF-8, line breaks kept apart from a line end.
+  int marked = 0, questions = 0, keptApart = 0;
+  for (int f = 0; f < Files; ++f) {
+    const GeneratedFile file = GenerateFile(random);
+    marked += file.byteOrderMark;
+    const QString name = QString("f%1.c").arg(f);
+    const std::string beforeOpen = C()->Bytes();
+    Open(name, file.bytes);
+    std::ostringstream steps;
+    steps << "file " << f << ": " << Shown(file.bytes) << '\n';
+    ASSERT_EQ(Shown(C()->Bytes()), Shown(file.text)) << steps.str();
+
+    // Every text the pane held since the Open, each with the origin of its
+    // bytes: the index in the opened text, or -1 for a byte the keys made.
+    std::vector<int> origin(file.text.size());
+    std::iota(origin.begin(), origin.end(), 0);
+    std::vector<std::pair<std::string, std::vector<int>>> history = {{file.text, origin}};
+    for (int k = 0; k < Keys; ++k) {
+      const KeyPress key = RandomKeyPress(random);
+      steps << key.name << '\n';
+      const std::string before = C()->Bytes();
+      if (key.moveFirst) {
+        key.moveFirst(C());
+        ASSERT_EQ(Shown(C()->Bytes()), Shown(before)) << steps.str();
+      }
+      const auto s = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+      const auto e = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+      const std::string_view head = std::string_view(before).substr(0, s), tail = std::string_view(before).substr(e);
+      key.press(C());
+      const std::string after = C()->Bytes();
+      const std::string trace = steps.str() + "before " + Shown(before) + "\nafter  " + Shown(after);
+
+      // What a deletion leaves: CR LF for an LF that would join a lone CR.
+      const auto deleted = [&](std::size_t from, std::size_t to) {
+        const std::string_view rest = std::string_view(before).substr(to);
+        const bool apart = before.substr(0, from).ends_with('\r') && rest.starts_with('\n');
+        keptApart += apart;
+        return before.substr(0, from) + (apart ? "\r" : "") + std::string(rest);
+      };
+      std::size_t changeStart = s;
+      switch (key.does) {
+        case Does::Nothing: ASSERT_EQ(Shown(after), Shown(before)) << trace; break;
+        case Does::Types:
+          ASSERT_EQ(Shown(after), Shown(std::string(head) + key.typed + std::string(tail))) << trace;
+          break;
+        case Does::BreaksTheLine: {
+          // The line break, then the indentation of the new line, which may
+          // take the place of the blanks it started with.
+          const std::string lineBreak = LineBreakBetween(head, tail, file.lineEnd);
+          keptApart += lineBreak != file.lineEnd;
+          ASSERT_TRUE(after.starts_with(std::string(head) + lineBreak)) << trace;
+          std::string_view rest = WithoutLeadingBlanks(std::string_view(after).substr(s + lineBreak.size()));
+          const std::string_view kept = WithoutLeadingBlanks(tail);
+          if (kept.starts_with('\n') && lineBreak.back() == '\r' && rest.starts_with("\r\n")) rest.remove_prefix(1);
+          ASSERT_EQ(Shown(rest), Shown(kept)) << trace;
+          ASSERT_EQ(LineEnds(after), LineEnds(head) + 1 + LineEnds(tail)) << trace;
+          break;
+        }
+        case Does::DeletesBack:
+        case Does::DeletesForward: {
+          std::size_t from = s, to = e;
+          if (from == to && key.does == Does::DeletesBack && from > 0) {
+            from = from >= 2 && before.compare(from - 2, 2, "\r\n") == 0 ? from - 2 : from - 1;
+            while (from > 0 && (static_cast<unsigned char>(before[from]) & 0xC0) == 0x80) --from;
+          } else if (from == to && key.does == Does::DeletesForward && to < before.size()) {
+            to = before.compare(to, 2, "\r\n") == 0 ? to + 2 : to + 1;
+            while (to < before.size() && (static_cast<unsigned char>(before[to]) & 0xC0) == 0x80) ++to;
+          }
+          ASSERT_EQ(Shown(after), Shown(deleted(from, to))) << trace;
+          changeStart = from;
+          ASSERT_EQ(LineEnds(after), LineEnds(before.substr(0, from)) + LineEnds(before.substr(to))) << trace;
+          break;
+        }
+        case Does::Pastes: {
+          std::string pasted;
+          for (std::size_t i = 0; i < key.typed.size(); ++i) {
+            const char c = key.typed[i];
+            if (c != '\r' && c != '\n') {
+              pasted += c;
+              continue;
+            }
+            if (c == '\r' && i + 1 < key.typed.size() && key.typed[i + 1] == '\n') ++i;
+            pasted += LineBreakBetween(pasted.empty() ? head : "", i + 1 == key.typed.size() ? tail : "", file.lineEnd);
+            keptApart += pasted.ends_with("\r\n") && file.lineEnd != "\r\n";
+          }
+          ASSERT_EQ(Shown(after), Shown(std::string(head) + pasted + std::string(tail))) << trace;
+          ASSERT_EQ(LineEnds(after), LineEnds(head) + LineEnds(key.typed) + LineEnds(tail)) << trace;
+          break;
+        }
+        case Does::UndoesOrRedoes:
+          if (C()->FileName != Path(name)) {
+            // Undone past the Open: the text from before it, until the Open
+            // is redone.
+            ASSERT_EQ(Shown(after), Shown(beforeOpen)) << trace;
+            Press(C(), Qt::Key_Y, Qt::ControlModifier);
+            steps << "Ctrl+Y\n";
+            ASSERT_EQ(Shown(C()->Bytes()), Shown(file.text)) << trace;
+            ASSERT_EQ(C()->FileName, Path(name)) << trace;
+          }
+          break;
+      }
+      // The caret never stands inside a character or a CR LF.
+      const std::string now = C()->Bytes();
+      const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+      ASSERT_LE(caret, now.size()) << trace;
+      if (caret > 0 && caret < now.size()) {
+        ASSERT_FALSE(now[caret - 1] == '\r' && now[caret] == '\n') << trace;
+        ASSERT_NE(static_cast<unsigned char>(now[caret]) & 0xC0, 0x80) << trace;
+      }
+
+      // Where the bytes came from: an undo or redo gives back a text the
+      // pane held; any other key changed one stretch of them. A line break
+      // is undone before it without the new line's indentation.
+      if (key.does == Does::UndoesOrRedoes) {
+        const auto held = std::find_if(history.rbegin(), history.rend(), [&](const auto& h) { return h.first == now; });
+        ASSERT_NE(held, history.rend()) << trace << "\nan undo or redo gives a text the pane never held";
+        origin = held->second;
+      } else {
+        if (key.does == Does::BreaksTheLine) {
+          const std::string unindented =
+              std::string(head) + LineBreakBetween(head, tail, file.lineEnd) + std::string(tail);
+          history.emplace_back(unindented, Changed(before, origin, unindented, s));
+        }
+        origin = Changed(before, origin, now, changeStart);
+      }
+      history.emplace_back(now, origin);
+    }
+
+    // Save, answering the question a euro sign asks in a single-byte file.
+    const std::string text = C()->Bytes();
+    const bool asks = file.latin1 && text.find("\xE2\x82\xAC") != std::string::npos;
+    QString asked;
+    QTimer::singleShot(0, form, [&asked] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = box->text();
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    const std::string saved = Save(name);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(!asked.isEmpty(), asks) << steps.str() << asked.toStdString();
+    questions += asks;
+    ASSERT_TRUE(errors.empty()) << steps.str() << errors[0].toStdString();
+    const bool latin1 = file.latin1 && !asks;
+
+    // A file's mark first and once; none for a file without one.
+    const std::size_t mark = saved.find(Bom);
+    if (file.byteOrderMark) {
+      ASSERT_EQ(mark, 0u) << steps.str() << Shown(saved);
+      ASSERT_EQ(saved.find(Bom, 1), std::string::npos) << steps.str() << Shown(saved);
+    } else {
+      ASSERT_EQ(mark, std::string::npos) << steps.str() << Shown(saved);
+    }
+
+    // Every line of the file that no key touched (its bytes all there, in
+    // their order, nothing typed or deleted among them) has the bytes it had
+    // in the file, its line end included, and that line end joined none
+    // beside it. Only a Yes to the UTF-8 question writes its characters anew.
+    std::size_t lineStart = 0;
+    while (lineStart < file.text.size()) {
+      std::size_t lineEnd = std::min(file.text.find_first_of("\r\n", lineStart), file.text.size());
+      if (lineEnd < file.text.size()) lineEnd += file.text.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1;
+      const std::string_view line = std::string_view(file.text).substr(lineStart, lineEnd - lineStart);
+      const auto at = static_cast<std::size_t>(std::find(origin.begin(), origin.end(), lineStart) - origin.begin());
+      bool untouched = at + line.size() <= origin.size();
+      for (std::size_t i = 0; untouched && i < line.size(); ++i)
+        untouched = origin[at + i] == static_cast<int>(lineStart + i);
+      if (untouched) {
+        const std::string_view stands = std::string_view(text).substr(at);
+        ASSERT_FALSE(line.ends_with('\r') && stands.substr(line.size()).starts_with('\n'))
+            << steps.str() << "line " << Shown(line) << " joined the LF after it in " << Shown(text) << " at " << at;
+        ASSERT_FALSE(line.starts_with('\n') && at > 0 && text[at - 1] == '\r' && origin[at - 1] >= 0)
+            << steps.str() << "line " << Shown(line) << " joined the CR before it in " << Shown(text) << " at " << at;
+        const std::size_t inFile = (file.byteOrderMark ? Bom.size() : 0) + FileLength(text.substr(0, at), latin1);
+        const std::size_t lineInFile =
+            (file.byteOrderMark ? Bom.size() : 0) + FileLength(file.text.substr(0, lineStart), file.latin1);
+        const std::string bytes =
+            latin1 == file.latin1 ? file.bytes.substr(lineInFile, FileLength(line, latin1)) : std::string(line);
+        ASSERT_EQ(Shown(saved.substr(inFile, bytes.size())), Shown(bytes)) << steps.str() << "line " << Shown(line);
+      }
+      lineStart = lineEnd;
+    }
+
+    // Loading the saved file again shows the pane's text.
+    answers = {Path(name)};
+    form->Cfile1->trigger();
+    ASSERT_EQ(Shown(C()->Bytes()), Shown(text)) << steps.str() << Shown(saved);
+  }
+  EXPECT_GT(marked, 0);
+  EXPECT_GT(questions, 0);
+  EXPECT_GT(keptApart, 0);
 }
