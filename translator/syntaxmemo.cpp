@@ -1,7 +1,9 @@
 #include "syntaxmemo.h"
 
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -264,6 +267,14 @@ void TSyntaxMemo::cut() {
 
 void TSyntaxMemo::paste() {
   userEdit([this] { TTextPane::paste(); });
+}
+
+// The editor's own context menu, run to its end here, so that its Cut,
+// Paste and Delete are edits of the user's as the keys are.
+void TSyntaxMemo::contextMenuEvent(QContextMenuEvent* event) {
+  const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  if (!menu) return;
+  userEdit([&] { menu->exec(event->globalPos()); });
 }
 
 // A middle click pastes the selection of the window system.

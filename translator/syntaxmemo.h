@@ -76,6 +76,7 @@ class TSyntaxMemo : public TTextPane {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -104,7 +105,8 @@ class TSyntaxMemo : public TTextPane {
   void changeFileUndoably(FileChange change);
   void fileUndoneOrRedone(int modificationType, int token);
   char byteAt(long position) const;
-  // Runs an edit the user makes (a key, a paste, a cut, a drop), keeping the
+  // Runs an edit the user makes (a key, a paste, a cut, a drop, a command
+  // of the context menu), keeping the
   // line ends it leaves apart.
   void userEdit(const std::function<void()>& edit);
   // The editor is about to put `length` bytes in at `position`, or to

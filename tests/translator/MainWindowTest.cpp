@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QAbstractItemView>
 #include <QDir>
@@ -1579,6 +1580,22 @@ TEST_F(PaneFiles, ALineBreakNeverJoinsTheLineEndBesideIt) {
          down(1);
          Press(C(), Qt::Key_End);
          Press(C(), Qt::Key_Backspace);
+       },
+       0, "a\r\r\nb\nc\n"},
+      {"the context menu's Delete empties it", "a\rX\nb\nc\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_End, Qt::ShiftModifier);
+         // The menu runs its own event loop; its command is chosen there.
+         QTimer::singleShot(0, [] {
+           if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+             for (QAction* a : menu->actions())
+               if (a->text() == "Delete") a->trigger();
+             menu->close();
+           }
+         });
+         QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), C()->viewport()->mapToGlobal(QPoint()));
+         QCoreApplication::sendEvent(C()->viewport(), &menu);
        },
        0, "a\r\r\nb\nc\n"},
       {"a cut takes two lines' text and the line end between", "a\rXY\nZ\nb\n",
