@@ -353,10 +353,11 @@ void TMainForm::CloseProgress() {
 }
 
 // A new translation shows from its start: the first line and the first
-// column, whatever was scrolled to before.
+// column, whatever was scrolled to before. Its text comes from no file, so
+// a line break typed into it takes CR LF, the line end of the generated
+// text, until the translation is undone.
 void TMainForm::SetPascalText(const std::string& text) {
-  PascalMemo->clear();
-  PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETTEXT, static_cast<unsigned long>(0), text.c_str());
+  PascalMemo->SetNewText(text);
   PascalMemo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L);
   PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0L);
 }

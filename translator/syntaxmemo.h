@@ -1,7 +1,8 @@
 // The editor pane of the workbench: a text pane with the settings the
 // options dialog changes, a line-number gutter as wide as the line count
-// needs, files dropped on it, and an undo history that brings back the file
-// and its form with the text of an Open or an Erase.
+// needs, files dropped on it, an undo history that brings back the file
+// and its form with the text of an Open or an Erase, and line breaks that
+// never join the line end beside them.
 #pragma once
 
 #include <QColor>
@@ -11,6 +12,7 @@
 
 #include "TextPane.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,13 @@ class TSyntaxMemo : public TTextPane {
   // new text (UTF-8 with CR LF, no byte-order mark) until the step is
   // undone.
   void EraseAll();
+  // Replaces the whole text by a text that comes from no file, as one
+  // undoable step: the pane has the form of a new text, as after Erase.
+  void SetNewText(const std::string& bytes);
+
+  // Cuts the selection, or pastes the clipboard's text at it.
+  void cut() override;
+  void paste() override;
 
   // The file the text was last loaded from or saved to; empty for none.
   // Undo and redo of a load bring it back with the text.
@@ -66,6 +75,10 @@ class TSyntaxMemo : public TTextPane {
   void FileDropped(const QString& fileName);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -91,6 +104,15 @@ class TSyntaxMemo : public TTextPane {
   // Adds `change` as a step of the current undo action and makes it.
   void changeFileUndoably(FileChange change);
   void fileUndoneOrRedone(int modificationType, int token);
+  char byteAt(long position) const;
+  // Runs an edit the user makes (a key, a paste, a cut, a drop, a command
+  // of the context menu), keeping the
+  // line ends it leaves apart.
+  void userEdit(const std::function<void()>& edit);
+  // The editor is about to put `length` bytes in at `position`, or to
+  // delete them from there.
+  void insertionComing(long position, long length);
+  void deletionComing(long position, long length);
 
   EditorSettings settings_;
   int gutterDigits_ = 0;
@@ -103,4 +125,14 @@ class TSyntaxMemo : public TTextPane {
   bool unmodifiedAtEnd_ = false;
   // The file and form the text belongs to at the editor's unmodified point.
   PaneFile savePointFile_;
+  // What the editor is about to insert for a line break typed or for text
+  // pasted or dropped, with its line breaks already in the file's line end;
+  // empty while none is coming.
+  mutable std::string coming_;
+  // Inside an edit of the user's: how deep, where a deletion brought a lone
+  // CR and an LF together, and whether an undo action is open for the CR
+  // that keeps them apart.
+  int editing_ = 0;
+  std::vector<long> joins_;
+  bool joinGroup_ = false;
 };

@@ -179,8 +179,10 @@ std::string TrimPieceOfCode(const std::string& pascal) {
 }
 
 void TranslateProc(TranslateView& view) {
-  // A byte-order mark ahead of the text marks the file's encoding and is
-  // no part of the C text; the pane keeps it, so the caret counts it.
+  // A pane holds a file's byte-order mark aside. One that still stands at
+  // the very start of the text (pasted there, say) is what a file would
+  // read as its mark, so it is no part of the C text either; the caret
+  // counts it where the pane shows it.
   std::string original = view.CText();
   const std::size_t byteOrderMark = original.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0;
   original.erase(0, byteOrderMark);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QAbstractItemView>
 #include <QDir>
@@ -34,7 +35,10 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <numeric>
 #include <sstream>
+#include <string_view>
+#include <tuple>
 
 #include "KsResource.h"
 #include "HelpViewer.h"
@@ -1336,4 +1340,754 @@ TEST_F(Commands, AnUnchangedPaneAlwaysHoldsItsFilesText) {
         ASSERT_EQ(ReadAll(name), EncodeFileText(form->Cmemo->Bytes(), form->Cmemo->Form(), "")) << steps.str();
     }
   }
+}
+
+// --- A file's form under the keys a user presses ---
+
+namespace {
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+std::string Marked(std::string_view text) { return std::string(Bom) + std::string(text); }
+
+// Key presses as a user makes them: "\n" is Return, any other character the
+// key that types it.
+void Type(QWidget* pane, std::string_view utf8) {
+  for (const QChar c : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) {
+    if (c == u'\n')
+      QTest::keyClick(pane, Qt::Key_Return);
+    else if (c.unicode() < 0x80)
+      QTest::keyClick(pane, c.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, pane, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+  }
+}
+
+void Press(QWidget* pane, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+  for (int i = 0; i < times; ++i) QTest::keyClick(pane, key, modifiers);
+}
+
+// The main window with files opened into the C pane and saved from it.
+class PaneFiles : public Commands {
+ protected:
+  // Writes `bytes` to the file `name` in the test's folder and opens it.
+  void Open(const QString& name, const std::string& bytes) {
+    WriteAll(Path(name), bytes);
+    answers = {Path(name)};
+    form->Cfile1->trigger();
+  }
+  // Saves the C pane to the file `name` and gives the file's bytes.
+  std::string Save(const QString& name) {
+    answers = {Path(name)};
+    form->C1->trigger();
+    return ReadAll(Path(name));
+  }
+  TSyntaxMemo* C() const { return form->Cmemo; }
+  void CtrlHome() { Press(C(), Qt::Key_Home, Qt::ControlModifier); }
+  void CtrlEnd() { Press(C(), Qt::Key_End, Qt::ControlModifier); }
+  std::string Shown(std::string_view bytes) const { return testing::PrintToString(std::string(bytes)); }
+};
+
+}  // namespace
+
+// A file's byte-order mark is no character of the pane: whatever is done at
+// the very start of the text, Save writes the mark first and once, and an
+// undo of Open brings it back with the text.
+TEST_F(PaneFiles, AByteOrderMarkStaysFirstAndOnceWhateverIsDoneAtTheStart) {
+  const std::string text = "int a;\nint b;\n";
+  const struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string saved;
+  } cases[] = {
+      {"Ctrl+Home, a line typed",
+       [&] {
+         CtrlHome();
+         Type(C(), "int z;\n");
+       },
+       Marked("int z;\n" + text)},
+      {"Home on line 1, typing",
+       [&] {
+         Press(C(), Qt::Key_End);
+         Press(C(), Qt::Key_Home);
+         Type(C(), "int y; ");
+       },
+       Marked("int y; " + text)},
+      {"Ctrl+Home, Delete, the letter typed again",
+       [&] {
+         CtrlHome();
+         Press(C(), Qt::Key_Delete);
+         Type(C(), "i");
+       },
+       Marked(text)},
+      {"Ctrl+Home, Delete",
+       [&] {
+         CtrlHome();
+         Press(C(), Qt::Key_Delete);
+       },
+       Marked(text.substr(1))},
+      {"Ctrl+Home, Backspace",
+       [&] {
+         CtrlHome();
+         Press(C(), Qt::Key_Backspace);
+       },
+       Marked(text)},
+      {"Comment line on line 1",
+       [&] {
+         CtrlHome();
+         form->RzToolbarButton15->trigger();
+       },
+       Marked("/*int a;*/\nint b;\n")},
+  };
+  for (const Case& c : cases) {
+    Open("marked.c", Marked(text));
+    c.act();
+    EXPECT_EQ(Shown(Save("marked.c")), Shown(c.saved)) << c.what;
+  }
+
+  // A file of the mark alone: Delete at its start has nothing to delete.
+  Open("mark.c", Marked(""));
+  CtrlHome();
+  Press(C(), Qt::Key_Delete);
+  EXPECT_FALSE(C()->isModified());
+  EXPECT_EQ(Shown(Save("mark.c")), Shown(Bom));
+
+  // Undoing an Open brings back the mark with the text, redoing it the
+  // form of the file opened then.
+  Open("marked.c", Marked(text));
+  Open("plain.c", text);
+  Press(C(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Shown(Save("undone.c")), Shown(Marked(text)));
+  Press(C(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Shown(Save("redone.c")), Shown(text));
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// Translate reads the text a marked file shows: a line typed ahead of it is
+// C text like any other, and an error's line and caret count the text alone.
+TEST_F(PaneFiles, TranslateCountsTheTextOfAMarkedFileAlone) {
+  Open("marked.c", Marked("int a;\r\nint b;\r\n"));
+  CtrlHome();
+  Type(C(), "int z;\n");
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  EXPECT_EQ(RedLines(), 0);
+
+  for (const auto& [text, line, beforeCaret] :
+       {std::tuple<std::string, int, std::string>{"int a b;\r\nint c;\r\n", 0, "int a b"},
+        {"int a;\r\nint b c;\r\n", 1, "int a;\r\nint b c"}}) {
+    Open("error.c", Marked(text));
+    form->Translate1->trigger();
+    EXPECT_EQ(form->Status->text(), "Error !!!");
+    EXPECT_EQ(RedLines(), 1);
+    EXPECT_TRUE(C()->markersAtLine(line) & (1u << TMainForm::ErrorMarker)) << text;
+    const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    EXPECT_EQ(Shown(C()->Bytes().substr(0, caret)), Shown(beforeCaret));
+  }
+}
+
+// A line break typed or pasted takes the line end the file has most, and
+// CR LF in a text from no file.
+TEST_F(PaneFiles, ANewLineBreakTakesTheFilesLineEnd) {
+  // Typed into the pane of a new window, and after an Erase.
+  Type(C(), "int a;\nint b;");
+  EXPECT_EQ(Shown(Save("new.c")), Shown("int a;\r\nint b;"));
+  Open("lf.c", "int a;\n");
+  form->RzToolbarButton13->trigger();
+  Type(C(), "int a;\nint b;");
+  EXPECT_EQ(Shown(Save("erased.c")), Shown("int a;\r\nint b;"));
+
+  const struct Case {
+    std::string file;
+    const char* lineEnd;
+  } cases[] = {
+      {"int a;\nint b;\n", "\n"},
+      {"int a;\rint b;\r", "\r"},
+      {"int a;\r\nint b;\r\n", "\r\n"},
+      {"int a;\nint b;\r\nint c;\n", "\n"},  // more LF than CR LF
+      {"int a;\rint b;\rint c;\n", "\r"},    // more lone CR than LF
+      {"int a;\r\r\nint b;\r\r\n", "\r\n"},  // as many lone CR as CR LF
+      {"int a;", "\r\n"},                    // no line end at all
+  };
+  for (const Case& c : cases) {
+    const std::string end = c.lineEnd;
+    Open("f.c", c.file);
+    CtrlEnd();
+    Type(C(), "int e;\nint f;");
+    QApplication::clipboard()->setText("\r\nint p;\nint q;\r");
+    Press(C(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Shown(Save("f.c")), Shown(c.file + "int e;" + end + "int f;" + end + "int p;" + end + "int q;" + end))
+        << Shown(c.file);
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// Where the file's line end would make one CR LF with the line end beside
+// it (an LF after a lone CR, a CR before an LF), a line break typed or
+// pasted is CR LF instead, and a line emptied between a lone CR and an LF
+// ends with CR LF: the pane shows every line the user made or left, and the
+// lines beside keep their line ends. Undo takes each back in one step.
+TEST_F(PaneFiles, ALineBreakNeverJoinsTheLineEndBesideIt) {
+  const auto down = [&](int lines) {
+    CtrlHome();
+    Press(C(), Qt::Key_Down, Qt::NoModifier, lines);
+  };
+  const auto paste = [&](const char* text) {
+    QApplication::clipboard()->setText(text);
+    Press(C(), Qt::Key_V, Qt::ControlModifier);
+  };
+  const struct Case {
+    const char* what;
+    std::string file;
+    std::function<void()> act;
+    int linesMore;
+    std::string saved;
+  } cases[] = {
+      {"Return after a lone CR in an LF file", "a\rb\nc\nd\n",
+       [&] {
+         down(1);
+         Type(C(), "\n");
+       },
+       1, "a\r\r\nb\nc\nd\n"},
+      {"Return before an LF in a CR file", "a\rb\rc\nd",
+       [&] {
+         down(2);
+         Press(C(), Qt::Key_End);
+         Type(C(), "\n");
+       },
+       1, "a\rb\rc\r\n\nd"},
+      {"a line break pasted after a lone CR", "a\rb\nc\nd\n",
+       [&] {
+         down(1);
+         paste("\nx\n");
+       },
+       2, "a\r\r\nx\nb\nc\nd\n"},
+      {"a line break pasted before an LF", "a\rb\rc\nd",
+       [&] {
+         down(2);
+         Press(C(), Qt::Key_End);
+         paste("x\n");
+       },
+       1, "a\rb\rcx\r\n\nd"},
+      {"Delete empties a line between a lone CR and an LF", "a\rX\nb\nc\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_Delete);
+       },
+       0, "a\r\r\nb\nc\n"},
+      {"Backspace empties it", "a\r\xC3\xA9\nb\nc\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_End);
+         Press(C(), Qt::Key_Backspace);
+       },
+       0, "a\r\r\nb\nc\n"},
+      {"the context menu's Delete empties it", "a\rX\nb\nc\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_End, Qt::ShiftModifier);
+         // The menu runs its own event loop; its command is chosen there.
+         QTimer::singleShot(0, [] {
+           if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+             for (QAction* a : menu->actions())
+               if (a->text() == "Delete") a->trigger();
+             menu->close();
+           }
+         });
+         QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), C()->viewport()->mapToGlobal(QPoint()));
+         QCoreApplication::sendEvent(C()->viewport(), &menu);
+       },
+       0, "a\r\r\nb\nc\n"},
+      {"a cut takes two lines' text and the line end between", "a\rXY\nZ\nb\n",
+       [&] {
+         down(1);
+         Press(C(), Qt::Key_Down, Qt::ShiftModifier);
+         Press(C(), Qt::Key_End, Qt::ShiftModifier);
+         form->RzToolbarButton3->trigger();
+       },
+       -1, "a\r\r\nb\n"},
+  };
+  for (const Case& c : cases) {
+    Open("j.c", c.file);
+    const int lines = C()->lines();
+    c.act();
+    EXPECT_EQ(C()->lines(), lines + c.linesMore) << c.what;
+    const std::string pane = C()->Bytes();
+    EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
+    // Undone in one step, redone in one, after which the caret stands
+    // outside every CR LF.
+    Press(C(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.file)) << c.what;
+    Press(C(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(pane)) << c.what;
+    const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    EXPECT_FALSE(caret > 0 && pane.compare(caret - 1, 2, "\r\n") == 0) << c.what << ", caret at " << caret;
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// The Pascal pane after a Translate holds text from no file: a line break
+// typed into it takes CR LF, the line end of the generated text, whatever
+// file the pane held before, until the translation is undone.
+TEST_F(PaneFiles, ATranslationTakesCrLfLineBreaksUntilItIsUndone) {
+  WriteAll(Path("old.pas"), "a: Integer;\n");
+  answers = {Path("old.pas")};
+  form->Pascalfile1->trigger();
+  Type(C(), "int x;");
+  form->Translate1->trigger();
+  ASSERT_EQ(form->Status->text(), "Sucess !!!");
+  TSyntaxMemo* pascal = form->PascalMemo;
+  const std::string translation = pascal->Bytes();
+  ASSERT_TRUE(translation.ends_with("\r\n")) << Shown(translation);
+  Press(pascal, Qt::Key_End, Qt::ControlModifier);
+  Type(pascal, "\n");
+  EXPECT_EQ(Shown(pascal->Bytes()), Shown(translation + "\r\n"));
+
+  // Undoing the line break and the translation brings back the file's text
+  // and its line end.
+  Press(pascal, Qt::Key_Z, Qt::ControlModifier, 2);
+  EXPECT_EQ(Shown(pascal->Bytes()), Shown("a: Integer;\n"));
+  Press(pascal, Qt::Key_End, Qt::ControlModifier);
+  Type(pascal, "\n");
+  EXPECT_EQ(Shown(pascal->Bytes()), Shown("a: Integer;\n\n"));
+}
+
+// A User types file whose lines end with a lone CR, LF or CR LF, with or
+// without a byte-order mark, reads as its rows, saves back to its own bytes
+// when nothing was changed, and its types take part in Translate.
+TEST_F(PaneFiles, AUserTypesFileReadsAsItsRowsWhateverItsLineEnds) {
+  const std::string lines[] = {"Alpha", "TAlpha", "Beta", "TBeta"};
+  const auto file = [&](std::string_view end) {
+    std::string bytes;
+    for (const std::string& l : lines) (bytes += l) += end;
+    return bytes;
+  };
+  ASSERT_EQ(file("\r").size(), 24u);
+  typesform->OpenDialog1 = [this] { return Path("types.txt"); };
+  typesform->SaveDialog1 = [this] { return Path("saved.txt"); };
+  for (const std::string& bytes :
+       {file("\r"), file("\n"), file("\r\n"), Marked(file("\r")), Marked(file("\n")), Marked(file("\r\n"))}) {
+    WriteAll(Path("types.txt"), bytes);
+    typesform->typesgrid->setRowCount(1);
+    typesform->typesgrid->setItem(0, 0, new QTableWidgetItem("stale"));
+    typesform->RzToolbarButton1->click();
+    EXPECT_EQ(typesform->Rows(), (std::vector<UserTypeRow>{{"Alpha", "TAlpha"}, {"Beta", "TBeta"}, {"", ""}}))
+        << Shown(bytes);
+    typesform->RzToolbarButton2->click();
+    EXPECT_EQ(Shown(ReadAll(Path("saved.txt"))), Shown(bytes));
+
+    C()->SetBytes("Alpha a;\r\nBeta b;\r\n");
+    form->Translate1->trigger();
+    EXPECT_EQ(form->Status->text(), "Sucess !!!") << Shown(bytes);
+    const std::string pascal = form->PascalMemo->Bytes();
+    EXPECT_NE(pascal.find("a:TAlpha;"), std::string::npos) << Shown(pascal);
+    EXPECT_NE(pascal.find("b:TBeta;"), std::string::npos) << Shown(pascal);
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// --- Random keys on generated files ---
+
+namespace {
+
+// A file as the property generates it, and what the pane must make of it.
+struct GeneratedFile {
+  std::string bytes;
+  std::string text;  // the pane's text, UTF-8, without the byte-order mark
+  bool byteOrderMark = false;
+  bool latin1 = false;
+  std::string lineEnd;  // the line end the file has most, that new lines take
+};
+
+// Lines of C-like text with blanks, tabs, braces, Ctrl-Z, e-acute and the
+// euro sign, ended by LF, CR LF, a lone CR or CR CR LF (one kind throughout
+// or a mix), the last line perhaps without a line end, perhaps blank lines
+// after it; UTF-8 with or without a byte-order mark, or single-byte.
+GeneratedFile GenerateFile(std::mt19937& random) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static constexpr std::string_view pieces[] = {"int", " ", "a", "x1",   ";",        "=",
+                                                "\t",  "{", "}", "\x1A", "\xC3\xA9", "\xE2\x82\xAC"};
+  static constexpr std::string_view ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+  GeneratedFile f;
+  f.latin1 = pick(4) == 0;
+  f.byteOrderMark = !f.latin1 && pick(3) == 0;
+  // One line end throughout, or each line its own: any of them, or LF and a
+  // lone CR, which a line break could join.
+  const std::size_t kind = pick(8);
+  const auto end = [&] { return ends[kind < 4 ? kind : kind == 4 ? pick(4) : pick(2) * 2]; };
+  const std::size_t lines = pick(9);
+  for (std::size_t l = 0; l < lines; ++l) {
+    for (std::size_t n = pick(6); n > 0; --n) {
+      const std::string_view p = pieces[pick(std::size(pieces))];
+      f.text += f.latin1 && p == "\xE2\x82\xAC" ? "\xC3\xA9" : p;  // single bytes hold no euro sign
+    }
+    if (l + 1 < lines || pick(3) != 0) f.text += end();
+  }
+  if (lines > 0)
+    for (std::size_t n = pick(3); n > 0; --n) f.text += end();
+  // An e-acute as one byte is what makes a file single-byte.
+  if (f.latin1 && f.text.find("\xC3\xA9") == std::string::npos) f.text.insert(0, "\xC3\xA9");
+
+  f.bytes = f.byteOrderMark ? std::string(Bom) : std::string();
+  for (std::size_t i = 0; i < f.text.size(); ++i) {
+    if (f.latin1 && f.text.compare(i, 2, "\xC3\xA9") == 0) {
+      f.bytes += '\xE9';
+      ++i;
+    } else {
+      f.bytes += f.text[i];
+    }
+  }
+  std::size_t crlf = 0, lf = 0, cr = 0;
+  for (std::size_t i = 0; i < f.text.size(); ++i) {
+    if (f.text[i] == '\n') ++lf;
+    if (f.text[i] != '\r') continue;
+    if (i + 1 < f.text.size() && f.text[i + 1] == '\n')
+      ++crlf, ++i;
+    else
+      ++cr;
+  }
+  // The most; a tie goes to CR LF, then to LF.
+  f.lineEnd = crlf >= lf && crlf >= cr ? "\r\n" : lf >= cr ? "\n" : "\r";
+  return f;
+}
+
+// How many line ends a text has: CR LF, LF and a lone CR each one.
+std::size_t LineEnds(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (text[i] == '\r' || text[i] == '\n') ++n;
+  }
+  return n;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  return text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+}
+
+// The bytes `text` takes in a file: one a character when single-byte.
+std::size_t FileLength(std::string_view text, bool latin1) {
+  if (!latin1) return text.size();
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The key presses of the property, each with what it may do to the text.
+enum class Does { Nothing, Types, BreaksTheLine, DeletesBack, DeletesForward, Pastes, UndoesOrRedoes };
+
+struct KeyPress {
+  std::string name;
+  Does does = Does::Nothing;
+  std::string typed;  // Types: the character; Pastes: the clipboard's text
+  std::function<void(QWidget*)> press;
+  std::function<void(QWidget*)> moveFirst;  // keys that move the caret first
+};
+
+// A key press of the property, with what it may do to the text.
+KeyPress MakeKeyPress(std::string name, Does does, std::string typed, std::function<void(QWidget*)> press) {
+  return {std::move(name), does, std::move(typed), std::move(press), {}};
+}
+
+KeyPress PickKeyPress(std::mt19937& random) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers m, int times) {
+    return [k, m, times](QWidget* w) { Press(w, k, m, times); };
+  };
+  const std::size_t r = pick(40);
+  if (r < 11) {
+    static constexpr std::string_view typed[] = {"a", "q", "z", "0",        "9",        " ",           ";",
+                                                 "=", "(", "*", "\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC"};
+    const std::string c(typed[pick(std::size(typed))]);
+    return MakeKeyPress("type " + c, Does::Types, c, [c](QWidget* w) { Type(w, c); });
+  }
+  if (r < 15) return MakeKeyPress("Return", Does::BreaksTheLine, "", key(Qt::Key_Return, Qt::NoModifier, 1));
+  if (r < 18) return MakeKeyPress("Backspace", Does::DeletesBack, "", key(Qt::Key_Backspace, Qt::NoModifier, 1));
+  if (r < 21) return MakeKeyPress("Delete", Does::DeletesForward, "", key(Qt::Key_Delete, Qt::NoModifier, 1));
+  if (r < 31) {
+    // The caret moves, or a selection grows that the next key types over.
+    static const std::pair<const char*, Qt::Key> moves[] = {{"Home", Qt::Key_Home}, {"End", Qt::Key_End},
+                                                            {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
+                                                            {"Up", Qt::Key_Up},     {"Down", Qt::Key_Down}};
+    const auto& [name, k] = moves[pick(std::size(moves))];
+    const bool select = r >= 27, control = !select && r >= 25 && (k == Qt::Key_Home || k == Qt::Key_End);
+    const int times = control ? 1 : 1 + static_cast<int>(pick(3));
+    const Qt::KeyboardModifiers m = select ? Qt::ShiftModifier : control ? Qt::ControlModifier : Qt::NoModifier;
+    const std::string modifier = select ? "Shift+" : control ? "Ctrl+" : "";
+    return MakeKeyPress(modifier + name + " x" + std::to_string(times), Does::Nothing, "", key(k, m, times));
+  }
+  if (r < 33) return MakeKeyPress("Ctrl+Z", Does::UndoesOrRedoes, "", key(Qt::Key_Z, Qt::ControlModifier, 1));
+  if (r < 34) return MakeKeyPress("Ctrl+Y", Does::UndoesOrRedoes, "", key(Qt::Key_Y, Qt::ControlModifier, 1));
+  if (r < 38) {
+    // Chords that no command takes, and Alt alone.
+    static constexpr char letters[] = "AEFGKNQRSWZ1";
+    const char letter = letters[pick(std::size(letters) - 1)];
+    static constexpr char free[] = "EGKNQRW";  // no command takes Ctrl with these
+    const char control = free[pick(std::size(free) - 1)];
+    switch (pick(4)) {
+      case 0: return MakeKeyPress("Alt", Does::Nothing, "", key(Qt::Key_Alt, Qt::AltModifier, 1));
+      case 1:
+        return MakeKeyPress(std::string("Alt+") + letter, Does::Nothing, "", key(Qt::Key(letter), Qt::AltModifier, 1));
+      case 2:
+        return MakeKeyPress(std::string("Alt+Shift+") + letter, Does::Nothing, "",
+                            key(Qt::Key(letter), Qt::AltModifier | Qt::ShiftModifier, 1));
+      default:
+        return MakeKeyPress(std::string("Ctrl+") + control, Does::Nothing, "",
+                            key(Qt::Key(control), Qt::ControlModifier, 1));
+    }
+  }
+  static constexpr std::string_view clips[] = {"p", "p\r\n", "\nq", "r\r\ns\r", "\n", "t\nu"};
+  const std::string clip(clips[pick(std::size(clips))]);
+  return MakeKeyPress("paste " + testing::PrintToString(clip), Does::Pastes, clip, [clip](QWidget* w) {
+    QApplication::clipboard()->setText(QString::fromStdString(clip));
+    Press(w, Qt::Key_V, Qt::ControlModifier);
+  });
+}
+
+// A random key press; one that edits is made, as often as not, at the start
+// or the end of a line (Ctrl+Home, then Down to it), where a line end stands
+// beside it.
+KeyPress RandomKeyPress(std::mt19937& random) {
+  KeyPress k = PickKeyPress(random);
+  if (k.does == Does::Nothing || k.does == Does::UndoesOrRedoes || random() % 2 == 0) return k;
+  const int line = static_cast<int>(random() % 8);
+  const bool end = random() % 2 != 0;
+  k.name = "line " + std::to_string(line + 1) + (end ? " end, " : " start, ") + k.name;
+  k.moveFirst = [line, end](QWidget* w) {
+    Press(w, Qt::Key_Home, Qt::ControlModifier);
+    Press(w, Qt::Key_Down, Qt::NoModifier, line);
+    if (end) Press(w, Qt::Key_End);
+  };
+  return k;
+}
+
+// The origins of the bytes of `now`, a text made from `before`, whose
+// bytes have the origins `origin`, by one change that starts at `start`:
+// the bytes it kept at the start and at the end keep theirs, the others are
+// new (-1).
+std::vector<int> Changed(std::string_view before, const std::vector<int>& origin, std::string_view now,
+                         std::size_t start) {
+  std::size_t same = 0;
+  while (same < start && same < before.size() && same < now.size() && before[same] == now[same]) ++same;
+  std::size_t sameAtEnd = 0;
+  while (sameAtEnd < before.size() - same && sameAtEnd < now.size() - same &&
+         before[before.size() - 1 - sameAtEnd] == now[now.size() - 1 - sameAtEnd])
+    ++sameAtEnd;
+  std::vector<int> changed(origin.begin(), origin.begin() + static_cast<std::ptrdiff_t>(same));
+  changed.resize(now.size() - sameAtEnd, -1);
+  changed.insert(changed.end(), origin.end() - static_cast<std::ptrdiff_t>(sameAtEnd), origin.end());
+  return changed;
+}
+
+// The line end a line break between `before` and `after` takes: the file's,
+// or CR LF where the file's would join a lone CR before it or an LF after.
+std::string LineBreakBetween(std::string_view before, std::string_view after, const std::string& lineEnd) {
+  if ((lineEnd.front() == '\n' && before.ends_with('\r')) || (lineEnd.back() == '\r' && after.starts_with('\n')))
+    return "\r\n";
+  return lineEnd;
+}
+
+}  // namespace
+
+// Generated files, each opened into the C pane and put through random key
+// presses at random places, the very start and end included, then saved:
+// loading the saved bytes again shows the pane's text; the lines no key
+// touched keep their bytes and line ends; no chord types anything; a file's
+// byte-order mark is first in the saved file and once, and a file without
+// one gets none; every new line break takes the file's line end, and none
+// joins a line end beside it. Each key's effect is checked as it is made.
+TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
+  std::mt19937 random(32);
+  constexpr int Files = 120, Keys = 30;
+  // How often the cases that matter came up: files with a mark, single-byte
+  // files asked about UTF-8, line breaks kept apart from a line end.
+  int marked = 0, questions = 0, keptApart = 0;
+  for (int f = 0; f < Files; ++f) {
+    const GeneratedFile file = GenerateFile(random);
+    marked += file.byteOrderMark;
+    const QString name = QString("f%1.c").arg(f);
+    const std::string beforeOpen = C()->Bytes();
+    Open(name, file.bytes);
+    std::ostringstream steps;
+    steps << "file " << f << ": " << Shown(file.bytes) << '\n';
+    ASSERT_EQ(Shown(C()->Bytes()), Shown(file.text)) << steps.str();
+
+    // Every text the pane held since the Open, each with the origin of its
+    // bytes: the index in the opened text, or -1 for a byte the keys made.
+    std::vector<int> origin(file.text.size());
+    std::iota(origin.begin(), origin.end(), 0);
+    std::vector<std::pair<std::string, std::vector<int>>> history = {{file.text, origin}};
+    for (int k = 0; k < Keys; ++k) {
+      const KeyPress key = RandomKeyPress(random);
+      steps << key.name << '\n';
+      const std::string before = C()->Bytes();
+      if (key.moveFirst) {
+        key.moveFirst(C());
+        ASSERT_EQ(Shown(C()->Bytes()), Shown(before)) << steps.str();
+      }
+      const auto s = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+      const auto e = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+      const std::string_view head = std::string_view(before).substr(0, s), tail = std::string_view(before).substr(e);
+      key.press(C());
+      const std::string after = C()->Bytes();
+      const std::string trace = steps.str() + "before " + Shown(before) + "\nafter  " + Shown(after);
+
+      // What a deletion leaves: CR LF for an LF that would join a lone CR.
+      const auto deleted = [&](std::size_t from, std::size_t to) {
+        const std::string_view rest = std::string_view(before).substr(to);
+        const bool apart = before.substr(0, from).ends_with('\r') && rest.starts_with('\n');
+        keptApart += apart;
+        return before.substr(0, from) + (apart ? "\r" : "") + std::string(rest);
+      };
+      std::size_t changeStart = s;
+      switch (key.does) {
+        case Does::Nothing: ASSERT_EQ(Shown(after), Shown(before)) << trace; break;
+        case Does::Types:
+          ASSERT_EQ(Shown(after), Shown(std::string(head) + key.typed + std::string(tail))) << trace;
+          break;
+        case Does::BreaksTheLine: {
+          // The line break, then the indentation of the new line, which may
+          // take the place of the blanks it started with.
+          const std::string lineBreak = LineBreakBetween(head, tail, file.lineEnd);
+          keptApart += lineBreak != file.lineEnd;
+          ASSERT_TRUE(after.starts_with(std::string(head) + lineBreak)) << trace;
+          std::string_view rest = WithoutLeadingBlanks(std::string_view(after).substr(s + lineBreak.size()));
+          const std::string_view kept = WithoutLeadingBlanks(tail);
+          if (kept.starts_with('\n') && lineBreak.back() == '\r' && rest.starts_with("\r\n")) rest.remove_prefix(1);
+          ASSERT_EQ(Shown(rest), Shown(kept)) << trace;
+          ASSERT_EQ(LineEnds(after), LineEnds(head) + 1 + LineEnds(tail)) << trace;
+          break;
+        }
+        case Does::DeletesBack:
+        case Does::DeletesForward: {
+          std::size_t from = s, to = e;
+          if (from == to && key.does == Does::DeletesBack && from > 0) {
+            from = from >= 2 && before.compare(from - 2, 2, "\r\n") == 0 ? from - 2 : from - 1;
+            while (from > 0 && (static_cast<unsigned char>(before[from]) & 0xC0) == 0x80) --from;
+          } else if (from == to && key.does == Does::DeletesForward && to < before.size()) {
+            to = before.compare(to, 2, "\r\n") == 0 ? to + 2 : to + 1;
+            while (to < before.size() && (static_cast<unsigned char>(before[to]) & 0xC0) == 0x80) ++to;
+          }
+          ASSERT_EQ(Shown(after), Shown(deleted(from, to))) << trace;
+          changeStart = from;
+          ASSERT_EQ(LineEnds(after), LineEnds(before.substr(0, from)) + LineEnds(before.substr(to))) << trace;
+          break;
+        }
+        case Does::Pastes: {
+          std::string pasted;
+          for (std::size_t i = 0; i < key.typed.size(); ++i) {
+            const char c = key.typed[i];
+            if (c != '\r' && c != '\n') {
+              pasted += c;
+              continue;
+            }
+            if (c == '\r' && i + 1 < key.typed.size() && key.typed[i + 1] == '\n') ++i;
+            pasted += LineBreakBetween(pasted.empty() ? head : "", i + 1 == key.typed.size() ? tail : "", file.lineEnd);
+            keptApart += pasted.ends_with("\r\n") && file.lineEnd != "\r\n";
+          }
+          ASSERT_EQ(Shown(after), Shown(std::string(head) + pasted + std::string(tail))) << trace;
+          ASSERT_EQ(LineEnds(after), LineEnds(head) + LineEnds(key.typed) + LineEnds(tail)) << trace;
+          break;
+        }
+        case Does::UndoesOrRedoes:
+          if (C()->FileName != Path(name)) {
+            // Undone past the Open: the text from before it, until the Open
+            // is redone.
+            ASSERT_EQ(Shown(after), Shown(beforeOpen)) << trace;
+            Press(C(), Qt::Key_Y, Qt::ControlModifier);
+            steps << "Ctrl+Y\n";
+            ASSERT_EQ(Shown(C()->Bytes()), Shown(file.text)) << trace;
+            ASSERT_EQ(C()->FileName, Path(name)) << trace;
+          }
+          break;
+      }
+      // The caret never stands inside a character or a CR LF.
+      const std::string now = C()->Bytes();
+      const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+      ASSERT_LE(caret, now.size()) << trace;
+      if (caret > 0 && caret < now.size()) {
+        ASSERT_FALSE(now[caret - 1] == '\r' && now[caret] == '\n') << trace;
+        ASSERT_NE(static_cast<unsigned char>(now[caret]) & 0xC0, 0x80) << trace;
+      }
+
+      // Where the bytes came from: an undo or redo gives back a text the
+      // pane held; any other key changed one stretch of them. A line break
+      // is undone before it without the new line's indentation.
+      if (key.does == Does::UndoesOrRedoes) {
+        const auto held = std::find_if(history.rbegin(), history.rend(), [&](const auto& h) { return h.first == now; });
+        ASSERT_NE(held, history.rend()) << trace << "\nan undo or redo gives a text the pane never held";
+        origin = held->second;
+      } else {
+        if (key.does == Does::BreaksTheLine) {
+          const std::string unindented =
+              std::string(head) + LineBreakBetween(head, tail, file.lineEnd) + std::string(tail);
+          history.emplace_back(unindented, Changed(before, origin, unindented, s));
+        }
+        origin = Changed(before, origin, now, changeStart);
+      }
+      history.emplace_back(now, origin);
+    }
+
+    // Save, answering the question a euro sign asks in a single-byte file.
+    const std::string text = C()->Bytes();
+    const bool asks = file.latin1 && text.find("\xE2\x82\xAC") != std::string::npos;
+    QString asked;
+    QTimer::singleShot(0, form, [&asked] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = box->text();
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    const std::string saved = Save(name);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(!asked.isEmpty(), asks) << steps.str() << asked.toStdString();
+    questions += asks;
+    ASSERT_TRUE(errors.empty()) << steps.str() << errors[0].toStdString();
+    const bool latin1 = file.latin1 && !asks;
+
+    // A file's mark first and once; none for a file without one.
+    const std::size_t mark = saved.find(Bom);
+    if (file.byteOrderMark) {
+      ASSERT_EQ(mark, 0u) << steps.str() << Shown(saved);
+      ASSERT_EQ(saved.find(Bom, 1), std::string::npos) << steps.str() << Shown(saved);
+    } else {
+      ASSERT_EQ(mark, std::string::npos) << steps.str() << Shown(saved);
+    }
+
+    // Every line of the file that no key touched (its bytes all there, in
+    // their order, nothing typed or deleted among them) has the bytes it had
+    // in the file, its line end included, and that line end joined none
+    // beside it. Only a Yes to the UTF-8 question writes its characters anew.
+    std::size_t lineStart = 0;
+    while (lineStart < file.text.size()) {
+      std::size_t lineEnd = std::min(file.text.find_first_of("\r\n", lineStart), file.text.size());
+      if (lineEnd < file.text.size()) lineEnd += file.text.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1;
+      const std::string_view line = std::string_view(file.text).substr(lineStart, lineEnd - lineStart);
+      const auto at = static_cast<std::size_t>(std::find(origin.begin(), origin.end(), lineStart) - origin.begin());
+      bool untouched = at + line.size() <= origin.size();
+      for (std::size_t i = 0; untouched && i < line.size(); ++i)
+        untouched = origin[at + i] == static_cast<int>(lineStart + i);
+      if (untouched) {
+        const std::string_view stands = std::string_view(text).substr(at);
+        ASSERT_FALSE(line.ends_with('\r') && stands.substr(line.size()).starts_with('\n'))
+            << steps.str() << "line " << Shown(line) << " joined the LF after it in " << Shown(text) << " at " << at;
+        ASSERT_FALSE(line.starts_with('\n') && at > 0 && text[at - 1] == '\r' && origin[at - 1] >= 0)
+            << steps.str() << "line " << Shown(line) << " joined the CR before it in " << Shown(text) << " at " << at;
+        const std::size_t inFile = (file.byteOrderMark ? Bom.size() : 0) + FileLength(text.substr(0, at), latin1);
+        const std::size_t lineInFile =
+            (file.byteOrderMark ? Bom.size() : 0) + FileLength(file.text.substr(0, lineStart), file.latin1);
+        const std::string bytes =
+            latin1 == file.latin1 ? file.bytes.substr(lineInFile, FileLength(line, latin1)) : std::string(line);
+        ASSERT_EQ(Shown(saved.substr(inFile, bytes.size())), Shown(bytes)) << steps.str() << "line " << Shown(line);
+      }
+      lineStart = lineEnd;
+    }
+
+    // Loading the saved file again shows the pane's text.
+    answers = {Path(name)};
+    form->Cfile1->trigger();
+    ASSERT_EQ(Shown(C()->Bytes()), Shown(text)) << steps.str() << Shown(saved);
+  }
+  EXPECT_GT(marked, 0);
+  EXPECT_GT(questions, 0);
+  EXPECT_GT(keptApart, 0);
 }
