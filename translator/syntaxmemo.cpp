@@ -1,18 +1,11 @@
 #include "syntaxmemo.h"
 
-#include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <Qsci/qscilexer.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <string_view>
 #include <utility>
 
 namespace {
@@ -31,13 +24,9 @@ TSyntaxMemo::TSyntaxMemo(QWidget* parent) : TTextPane(parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   connect(this, &QsciScintilla::linesChanged, this, &TSyntaxMemo::updateGutter);
-  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char*, int length, int, int, int, int, int token, int) {
-            if (editing_ > 0 && (type & SC_MOD_INSERTCHECK)) insertionComing(position, length);
-            if (editing_ > 0 && (type & SC_MOD_BEFOREDELETE) && !(type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)))
-              deletionComing(position, length);
-            fileUndoneOrRedone(type, token);
-          });
+  connect(
+      this, &QsciScintillaBase::SCN_MODIFIED, this,
+      [this](int, int type, const char*, int, int, int, int, int, int token, int) { fileUndoneOrRedone(type, token); });
 }
 
 void TSyntaxMemo::ApplySettings(const EditorSettings& s) {
@@ -170,118 +159,6 @@ void TSyntaxMemo::fileUndoneOrRedone(int type, int token) {
   }
 }
 
-// Line ends under editing. A line break takes the file's line end, but an
-// LF just after a lone CR, or a CR just before an LF, would make one CR LF
-// with it; so would deleting what stands between a lone CR and an LF. The
-// pane, and the file when it is loaded again, would then show one line end
-// where the user left two: a line break typed would break no line, or an
-// emptied line would vanish, and the line above would lose its own line end.
-// Such a line break goes in as CR LF instead, and such an LF becomes CR LF:
-// CR LF never joins a line end beside it.
-
-namespace {
-
-// The text with every line break (CR LF, LF or a lone CR) made `lineEnd`,
-// as the editor turns the line breaks of what is pasted or dropped.
-std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') {
-      out += text[i];
-      continue;
-    }
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    out += lineEnd;
-  }
-  return out;
-}
-
-}  // namespace
-
-char TSyntaxMemo::byteAt(long position) const { return static_cast<char>(SendScintilla(SCI_GETCHARAT, position)); }
-
-void TSyntaxMemo::userEdit(const std::function<void()>& edit) {
-  ++editing_;
-  edit();
-  if (--editing_ > 0) return;
-  coming_.clear();
-  std::vector<long> joins = std::exchange(joins_, {});
-  std::sort(joins.rbegin(), joins.rend());
-  for (long at : joins) {
-    if (byteAt(at - 1) != '\r' || byteAt(at) != '\n') continue;
-    // The CR goes in ahead of the lone CR rather than after it, so that a
-    // redo, which leaves the caret after what it puts back, leaves it at the
-    // start of the emptied line and not inside its CR LF; so does this edit.
-    const long caret = SendScintilla(SCI_GETCURRENTPOS), anchor = SendScintilla(SCI_GETANCHOR);
-    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(at - 1), "\r");
-    SendScintilla(SCI_SETSEL, anchor + (anchor > at ? 1 : 0), caret + (caret > at ? 1 : 0));
-  }
-  if (joinGroup_) {
-    joinGroup_ = false;
-    endUndoAction();
-  }
-}
-
-void TSyntaxMemo::insertionComing(long position, long length) {
-  std::string text = std::exchange(coming_, std::string());
-  if (text.empty() || static_cast<long>(text.size()) != length) return;
-  const bool joinsBefore = text.front() == '\n' && position > 0 && byteAt(position - 1) == '\r';
-  const bool joinsAfter = text.back() == '\r' && byteAt(position) == '\n';
-  if (!joinsBefore && !joinsAfter) return;
-  if (joinsBefore) text.insert(0, 1, '\r');
-  if (joinsAfter) text += '\n';
-  SendScintilla(SCI_CHANGEINSERTION, static_cast<unsigned long>(text.size()), text.c_str());
-}
-
-void TSyntaxMemo::deletionComing(long position, long length) {
-  if (position <= 0 || byteAt(position - 1) != '\r' || byteAt(position + length) != '\n') return;
-  // The deletion and the CR that keeps the line ends apart are one step of
-  // the undo history.
-  if (!joinGroup_) {
-    joinGroup_ = true;
-    beginUndoAction();
-  }
-  joins_.push_back(position);
-}
-
-void TSyntaxMemo::keyPressEvent(QKeyEvent* event) {
-  userEdit([&] {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-      coming_ = LineEndBytes(Form().lineEnd);
-    TTextPane::keyPressEvent(event);
-  });
-}
-
-QByteArray TSyntaxMemo::fromMimeData(const QMimeData* source, bool& rectangular) const {
-  const QByteArray text = TTextPane::fromMimeData(source, rectangular);
-  if (!rectangular)
-    coming_ = WithLineEnds(std::string_view(text.constData(), text.size()), LineEndBytes(Form().lineEnd));
-  return text;
-}
-
-void TSyntaxMemo::cut() {
-  userEdit([this] { TTextPane::cut(); });
-}
-
-void TSyntaxMemo::paste() {
-  userEdit([this] { TTextPane::paste(); });
-}
-
-// The editor's own context menu, run to its end here, so that its Cut,
-// Paste and Delete are edits of the user's as the keys are.
-void TSyntaxMemo::contextMenuEvent(QContextMenuEvent* event) {
-  const std::unique_ptr<QMenu> menu(createStandardContextMenu());
-  if (!menu) return;
-  userEdit([&] { menu->exec(event->globalPos()); });
-}
-
-// A middle click pastes the selection of the window system.
-void TSyntaxMemo::mousePressEvent(QMouseEvent* event) {
-  userEdit([&] { TTextPane::mousePressEvent(event); });
-}
-
 void TSyntaxMemo::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedFile(event->mimeData()).isEmpty()) {
     event->acceptProposedAction();
@@ -301,7 +178,7 @@ void TSyntaxMemo::dragMoveEvent(QDragMoveEvent* event) {
 void TSyntaxMemo::dropEvent(QDropEvent* event) {
   const QString file = DroppedFile(event->mimeData());
   if (file.isEmpty()) {
-    userEdit([&] { QsciScintilla::dropEvent(event); });
+    TTextPane::dropEvent(event);
     return;
   }
   event->acceptProposedAction();

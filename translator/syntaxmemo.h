@@ -1,8 +1,7 @@
 // The editor pane of the workbench: a text pane with the settings the
 // options dialog changes, a line-number gutter as wide as the line count
-// needs, files dropped on it, an undo history that brings back the file
-// and its form with the text of an Open or an Erase, and line breaks that
-// never join the line end beside them.
+// needs, files dropped on it, and an undo history that brings back the file
+// and its form with the text of an Open or an Erase.
 #pragma once
 
 #include <QColor>
@@ -10,12 +9,10 @@
 #include <QString>
 #include <Qsci/qsciscintilla.h>
 
-#include "TextPane.h"
-
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "TextPane.h"
 #include "textlines.h"
 
 // What the pane's options dialog sets.
@@ -59,10 +56,6 @@ class TSyntaxMemo : public TTextPane {
   // undoable step: the pane has the form of a new text, as after Erase.
   void SetNewText(const std::string& bytes);
 
-  // Cuts the selection, or pastes the clipboard's text at it.
-  void cut() override;
-  void paste() override;
-
   // The file the text was last loaded from or saved to; empty for none.
   // Undo and redo of a load bring it back with the text.
   QString FileName;
@@ -75,10 +68,6 @@ class TSyntaxMemo : public TTextPane {
   void FileDropped(const QString& fileName);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -104,15 +93,6 @@ class TSyntaxMemo : public TTextPane {
   // Adds `change` as a step of the current undo action and makes it.
   void changeFileUndoably(FileChange change);
   void fileUndoneOrRedone(int modificationType, int token);
-  char byteAt(long position) const;
-  // Runs an edit the user makes (a key, a paste, a cut, a drop, a command
-  // of the context menu), keeping the
-  // line ends it leaves apart.
-  void userEdit(const std::function<void()>& edit);
-  // The editor is about to put `length` bytes in at `position`, or to
-  // delete them from there.
-  void insertionComing(long position, long length);
-  void deletionComing(long position, long length);
 
   EditorSettings settings_;
   int gutterDigits_ = 0;
@@ -125,14 +105,4 @@ class TSyntaxMemo : public TTextPane {
   bool unmodifiedAtEnd_ = false;
   // The file and form the text belongs to at the editor's unmodified point.
   PaneFile savePointFile_;
-  // What the editor is about to insert for a line break typed or for text
-  // pasted or dropped, with its line breaks already in the file's line end;
-  // empty while none is coming.
-  mutable std::string coming_;
-  // Inside an edit of the user's: how deep, where a deletion brought a lone
-  // CR and an LF together, and whether an undo action is open for the CR
-  // that keeps them apart.
-  int editing_ = 0;
-  std::vector<long> joins_;
-  bool joinGroup_ = false;
 };

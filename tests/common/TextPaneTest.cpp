@@ -125,6 +125,24 @@ TEST(TextPane, ALineBreakThatWouldJoinANeighbourIsCrLf) {
   }
 }
 
+// Emptying a line that stands between a lone CR and an LF would make one CR
+// LF of the two: the emptied line stays, ending in CR LF, and Ctrl+Z takes
+// the deletion back whole.
+TEST(TextPane, EmptyingALineBetweenACrAndAnLfKeepsTheLine) {
+  for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+    FileForm form;
+    form.lineEnd = LineEnd::Lf;
+    ShownPane shown("a\rX\nb", form);
+    TTextPane& pane = shown.pane;
+    pane.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, key == Qt::Key_Backspace ? 3L : 2L);
+    QTest::keyClick(&pane, key);
+    EXPECT_EQ(Text(pane), "a\r\r\nb");
+    EXPECT_EQ(pane.lines(), 3);
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(pane), "a\rX\nb");
+  }
+}
+
 // Answers the next message box with `answer` and records its text.
 void AnswerNextBox(QMessageBox::StandardButton answer, QString& asked) {
   QTimer::singleShot(0, [answer, &asked] {

@@ -1127,9 +1127,13 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
           const std::string_view inserted(text, static_cast<std::size_t>(length));
           const std::string_view eol = LineEndBytes(pane->Form().lineEnd);
           const auto charAt = [&](long at) { return pane->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, at); };
+          // CR LF where the file's line end would have joined a CR before it or
+          // an LF after it; a CR put back ahead of a lone CR that a deletion
+          // brought next to an LF.
           const bool joinAvoided =
-              inserted == "\r\n" && ((eol == "\n" && position > 0 && charAt(position - 1) == '\r') ||
-                                     (eol == "\r" && charAt(position + length) == '\n'));
+              (inserted == "\r\n" && ((eol == "\n" && position > 0 && charAt(position - 1) == '\r') ||
+                                      (eol == "\r" && charAt(position + length) == '\n'))) ||
+              (inserted == "\r" && charAt(position + 1) == '\r' && charAt(position + 2) == '\n');
           for (const std::string& l : LinesWithEnds(inserted))
             if (const std::size_t end = l.find_first_of("\r\n");
                 end != std::string::npos && l.substr(end) != eol && !joinAvoided)
