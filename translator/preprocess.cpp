@@ -1,6 +1,7 @@
 #include "preprocess.h"
 
 #include "filebytes.h"
+#include "textlines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -136,17 +137,13 @@ std::string UserTypeText(std::string_view lexeme) {
 UserTypesFileRows ReadUserTypesFile(const std::string& fileName) {
   const PaneText text = DecodeFileText(ReadFileBytes(fileName), fileName);
   const std::string& data = text.utf8;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < data.size()) {
-    const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
-    lines.emplace_back(data, start, end - start);
-    start = end + (data.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
+  // CR LF, LF and a lone CR each end a line, as in the panes.
+  const std::vector<TextLine> lines = SplitLines(data);
+  auto line = [&](std::size_t i) { return data.substr(lines[i].start, lines[i].length); };
   UserTypesFileRows file;
   file.form = text.form;
   for (std::size_t i = 0; i < lines.size(); i += 2)
-    file.rows.emplace_back(lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string());
+    file.rows.emplace_back(line(i), i + 1 < lines.size() ? line(i + 1) : std::string());
   return file;
 }
 
