@@ -1480,15 +1480,9 @@ TEST_F(Window, PrintingIntoAFileNeverLeavesABrokenOrEmptyFile) {
   WriteBytes(dir / "keep.pdf", old);
   std::string& target = printTarget;
   auto printWithFileSizeLimit = [&](rlim_t bytes) {
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const FileSizeLimit limit(bytes);
+    ASSERT_TRUE(limit.Set());
     form->actPrint->trigger();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
   };
 
   for (const char* name : {"keep.pdf", "new.pdf"}) {

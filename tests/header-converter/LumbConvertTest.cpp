@@ -445,20 +445,6 @@ TEST(ConvertHeaderTest, ALongUtf8FolderNameIsShortenedAtACharacter) {
   }
 }
 
-// Runs fn with the size of files this process may write limited to bytes.
-template <typename Fn>
-void WithFileSizeLimit(rlim_t bytes, Fn fn) {
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = old;
-  limited.rlim_cur = bytes;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  fn();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-}
-
 TEST(ConvertHeaderTest, FailedWriteKeepsTheOldUnitAndRemovesWorkingFiles) {
   ScratchDir dir;
   std::string big;
@@ -468,7 +454,9 @@ TEST(ConvertHeaderTest, FailedWriteKeepsTheOldUnitAndRemovesWorkingFiles) {
   WriteBytes(dir / "BIG.PAS", oldUnit);
   ScriptedEngine s(OverwriteAnswer::Yes);
 
-  WithFileSizeLimit(16 * 1024, [&] {
+  {
+    const FileSizeLimit limit(16 * 1024);
+    ASSERT_TRUE(limit.Set());
     try {
       s.engine.ConvertHeader(dir / "big.h", false);
       ADD_FAILURE() << "a full disk went unnoticed";
@@ -476,7 +464,7 @@ TEST(ConvertHeaderTest, FailedWriteKeepsTheOldUnitAndRemovesWorkingFiles) {
       EXPECT_EQ(std::string(e.what()), "Disk full while writing " + (dir / "BIG.$$$"));
       EXPECT_EQ(e.File(), dir / "BIG.$$$");
     }
-  });
+  }
   EXPECT_EQ(ReadBytes(dir / "BIG.PAS"), oldUnit);
   EXPECT_EQ(dir.Files(), (Files{"BIG.PAS", "big.h"}));
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +97,34 @@ inline std::string Written(const std::function<void(TextFile&)>& write) {
   f.Close();
   return ReadBytes(dir / "out.txt");
 }
+
+// While it lives, the files this process writes are limited to `bytes`
+// (a disk that fills there), and the signal a write past the limit sends is
+// ignored, so that the write fails instead; both come back however the test
+// ends. Set() tells whether the limit took.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    got_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    set_ = got_ && setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~FileSizeLimit() {
+    if (got_) setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  rlimit old_{};
+  void (*handler_)(int) = SIG_DFL;
+  bool got_ = false;
+  bool set_ = false;
+};
 
 // The unprivileged user the permission cases run as (tests run as root).
 constexpr uid_t Nobody = 65534;

@@ -13,6 +13,7 @@
 #include "LumbUtil.h"
 
 using namespace lumbrik;
+using lumbrik::test::FileSizeLimit;
 using lumbrik::test::ReadBytes;
 using lumbrik::test::ScratchDir;
 using lumbrik::test::WriteBytes;
@@ -229,21 +230,8 @@ TEST(TextFileTest, FailuresRaiseAnErrorNamingTheFile) {
 
   // A full disk (a file size limit here): the error surfaces at the latest
   // when the file is closed.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  // Whatever ends the test early, the rest of the run writes without limit.
-  struct Restore {
-    rlimit limit;
-    void (*handler)(int);
-    ~Restore() {
-      setrlimit(RLIMIT_FSIZE, &limit);
-      std::signal(SIGXFSZ, handler);
-    }
-  } restore{old, oldHandler};
-  rlimit limited = old;
-  limited.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const FileSizeLimit limit(4);
+  ASSERT_TRUE(limit.Set());
   TextFile full;
   full.Rewrite(dir / "full.txt");
   try {
