@@ -399,10 +399,9 @@ int Retrying(const std::function<int()>& call) {
 }
 
 // Cuts the file to `length` when it is longer, and only then: a cut is one
-// more call that can fail. A file whose size cannot be learnt is cut all the
-// same. False with errno set when the size or the cut fails, as `cutUnknown`
-// says: with it a failed fstat is answered by a cut, without it it is a
-// failure of its own.
+// more call that can fail. A size that cannot be learnt is a failure, or,
+// with `cutUnknown`, a reason to cut all the same. False with errno set when
+// the size or the cut fails.
 bool CutWhenLonger(int fd, std::size_t length, bool cutUnknown) {
   struct stat st;
   if (sys.fstat(fd, &st) != 0) {
