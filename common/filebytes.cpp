@@ -398,6 +398,20 @@ int Retrying(const std::function<int()>& call) {
   return r;
 }
 
+// Cuts the file to `length` when it is longer, and only then: a cut is one
+// more call that can fail. A size that cannot be learnt is a failure, or,
+// with `cutUnknown`, a reason to cut all the same. False with errno set when
+// the size or the cut fails.
+bool CutWhenLonger(int fd, std::size_t length, bool cutUnknown) {
+  struct stat st;
+  if (sys.fstat(fd, &st) != 0) {
+    if (!cutUnknown) return false;
+  } else if (st.st_size <= static_cast<off_t>(length)) {
+    return true;
+  }
+  return Retrying([&] { return sys.ftruncate(fd, static_cast<off_t>(length)); }) == 0;
+}
+
 // Writes the file over its old content. The old content is read first; the
 // space is asked for before a byte of it is touched, and when anything
 // fails the old length and bytes are put back, so the file holds the old
@@ -423,13 +437,14 @@ void WriteInPlace(const std::string& fileName, const std::string& target, std::s
   if (!read) kept(readErr);
 
   bool touched = false;  // whether bytes of the old content may have changed
+  // The note follows what the file holds afterwards: the old content once
+  // its bytes are back and nothing is left beyond them. A flush that fails
+  // then is no reason to call the file damaged: it holds the old content.
   auto putBack = [&](int err) {
-    bool ok = Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(old.size())); }) == 0;
-    if (touched) {
-      std::size_t written;
-      ok = WriteAllAt(out.fd, old, 0, written) && ok;
-      ok = ok && sys.fsync(out.fd) == 0;
-    }
+    std::size_t written;
+    bool ok = !touched || WriteAllAt(out.fd, old, 0, written);
+    ok = ok && CutWhenLonger(out.fd, old.size(), true);
+    if (ok && touched) (void)sys.fsync(out.fd);
     Fail(fileName, "cannot be written", err, ok ? OldFile::Kept : OldFile::Damaged);
   };
 
@@ -445,15 +460,13 @@ void WriteInPlace(const std::string& fileName, const std::string& target, std::s
   const int writeErr = errno;
   if (written > 0) touched = true;
   if (!wrote) putBack(writeErr);
-  // Cut to the new length even when the new text is not shorter than the
-  // old: another program may have made the file longer since it was read,
-  // and its bytes must not stay behind the new text.
+  // A file longer than the new text now (a shorter text, or bytes another
+  // program added since the file was read) is cut to the new length; one
+  // that has it already is left alone. A cut that fails puts the old
+  // content back.
   touched = true;
-  if (Retrying([&] { return sys.ftruncate(out.fd, static_cast<off_t>(bytes.size())); }) != 0) putBack(errno);
-  if (sys.fsync(out.fd) != 0) {
-    touched = true;
-    putBack(errno);
-  }
+  if (!CutWhenLonger(out.fd, bytes.size(), false)) putBack(errno);
+  if (sys.fsync(out.fd) != 0) putBack(errno);
   // The content is on disk: an error of close cannot lose it any more.
   const int fd = out.fd;
   out.fd = -1;

@@ -130,8 +130,9 @@ class FileWriteError : public FileError {
 // (a file mounted in place, another user's file in a sticky folder). Then the
 // old content is read first and the space asked for, and a write that fails
 // puts the old length and bytes back; only when that fails too is the file
-// reported damaged. After the write the file is cut to the new length, so
-// bytes another program added since it was read do not stay. Since the old
+// reported damaged. After the write a file longer than the new text is cut
+// to its length (one that has it already needs no cut), so bytes another
+// program added since it was read do not stay. Since the old
 // content must be read, a file that may be written but not read (mode 0220)
 // is refused there: "Permission denied; the file was left as it was", as is
 // one too large to hold in memory: "The file is too large to hold in memory;

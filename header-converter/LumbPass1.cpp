@@ -19,6 +19,8 @@ bool IsLineBreaker(char c) { return c == ';' || c == '{' || c == '}'; }
 // Pass 1: source reader and preprocessor directives
 
 void LumbEngine::PreprocessLine() {
+  // A leading byte-order mark is the file's, not text of its first line.
+  HeaderFile.SkipByteOrderMark();
   // A UTF-8 header keeps whole characters wherever its text is cut, in the
   // passes and in the working files made from it; any other header is cut
   // byte-wise.

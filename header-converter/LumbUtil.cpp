@@ -197,6 +197,16 @@ bool TextFile::RestIsUtf8() {
   return IsUtf8(rest);
 }
 
+void TextFile::SkipByteOrderMark() {
+  if (Tell() != 0) return;
+  static constexpr char Mark[] = "\xEF\xBB\xBF";
+  char start[sizeof Mark - 1];
+  errno = 0;
+  const std::size_t n = std::fread(start, 1, sizeof start, f_);
+  if (std::ferror(f_)) RaiseIOError(errno, "reading", name_);
+  if (n != sizeof start || std::memcmp(start, Mark, sizeof start) != 0) Seek(0);
+}
+
 void TextFile::Write(std::string_view text) {
   RequireOpen(false);
   if (text.empty()) return;

@@ -257,6 +257,10 @@ class TextFile {
   // Whether the text from the reading position to the end of the input is
   // UTF-8; the position stays where it was.
   bool RestIsUtf8();
+  // At the start of the file, steps over UTF-8's byte-order mark (EF BB BF)
+  // when the file begins with it; anywhere else, or without the mark, the
+  // position stays where it was.
+  void SkipByteOrderMark();
 
   void Write(std::string_view text);
   void Write(char c) { Write(std::string_view(&c, 1)); }

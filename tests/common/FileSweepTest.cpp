@@ -4,9 +4,10 @@
 // take only part of the bytes and a reservation that fails after making the
 // file longer. After each run the files must hold the old content or the new
 // one, complete (never a mix, a cut or padding); a run that does not put the
-// new content in place must say so; modes, owners and links stay; no
-// temporary file is left. Each run is a forked child, so a case can run as an
-// unprivileged user (uid 65534) and a read that blocks is caught by a timer.
+// new content in place must say so, and what it says of the old file must be
+// what the file holds; modes, owners and links stay; no temporary file is
+// left. Each run is a forked child, so a case can run as an unprivileged
+// user (uid 65534) and a read that blocks is caught by a timer.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -201,7 +202,7 @@ const std::map<Call, std::vector<int>> Errors = {
     {Readlink, {EACCES, EIO, EINVAL}},
     {Faccessat, {EACCES, EROFS, EIO}},
     {Fallocate, {ENOSPC, EFBIG, EIO, EOPNOTSUPP, EINTR, ExtendThenFail}},
-    {Ftruncate, {EIO, EFBIG, EINTR}},
+    {Ftruncate, {EIO, EFBIG, EPERM, EINTR}},
     {Fsync, {EIO, ENOSPC, EDQUOT}},
     {Fchmod, {EPERM, EIO}},
     {Fchown, {EPERM, EIO}},
@@ -533,6 +534,16 @@ std::string Check(const Case& c, const Scene& s, const Fault& f, const Snapshot&
     if ((old == FileWriteError::OldFile::Kept) !=
         (o.message.find("; the file was left as it was") != std::string::npos))
       return "the message does not say the file was kept: " + o.message;
+    // The note must tell what the file holds: its old content when it says
+    // the file was left as it was, neither the old nor the new when it says
+    // the file is damaged.
+    if (existed && after.count(target)) {
+      const std::string& now = after.at(target).content;
+      const std::string& was = before.at(target).content;
+      if (old == FileWriteError::OldFile::Kept && now != was)
+        return "says the file was left as it was over changed content: " + o.message;
+      if (damaged && (now == was || now == s.bytes)) return "says the file is damaged over whole content: " + o.message;
+    }
     Snapshot expected = before;
     Snapshot seen = after;
     if (damaged && seen.count(target) && expected.count(target)) seen[target].content = expected[target].content;

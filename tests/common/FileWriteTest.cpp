@@ -537,6 +537,42 @@ TEST_F(FileWrite, AFileThatGrowsWhileWrittenInPlaceEndsAsTheNewText) {
   }
 }
 
+// A file written in place is cut only when it is longer than the new text,
+// and a cut that fails puts the old content back and says so. ftruncate is
+// refused throughout, as for a file the system lets grow but not be cut.
+TEST_F(FileWrite, AnInPlaceWriteCutsOnlyALongerFileAndACutThatFailsLeavesItAsItWas) {
+  struct Row {
+    const char* old;
+    const char* text;
+    const char* after;  // the file's content afterwards
+    const char* note;   // how the message ends; "" for success
+  };
+  const std::vector<Row> rows = {
+      {"AAAA", "BBBB", "BBBB", ""},
+      {"AAAA", "BBBBBBBB", "BBBBBBBB", ""},
+      {"AAAAAAAA", "BBBB", "AAAAAAAA", "Operation not permitted; the file was left as it was"},
+  };
+  FileSysCalls calls = SystemFileSysCalls();
+  calls.open = OpenNoTemp;  // so the file is written in place
+  calls.ftruncate = [](int, off_t) {
+    errno = EPERM;
+    return -1;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.old) + " -> " + r.text);
+    const std::string f = Path("u.pas");
+    Put(f, r.old);
+    std::string message;
+    {
+      SysCallsInUse inUse(calls);
+      message = Thrown([&] { WriteFileAtomic(f, r.text); });
+    }
+    EXPECT_EQ(message, *r.note ? "File '" + f + "' cannot be written: " + r.note : "");
+    EXPECT_EQ(Slurp(f), r.after);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"u.pas"});
+  }
+}
+
 // The size fstat gives for a regular file, whatever the file holds.
 off_t reportedSize = 0;
 

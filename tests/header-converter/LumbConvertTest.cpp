@@ -258,6 +258,41 @@ TEST(ConvertHeaderTest, CompletedConversionLeavesOnlyHeaderAndUnit) {
   EXPECT_EQ(ReadBytes(dir / "SAMPLE.PAS"), first);
 }
 
+// A leading UTF-8 byte-order mark belongs to the file, not to its first
+// line: a header that begins with one converts to the unit of the same
+// header without it, whatever that first line is.
+TEST(ConvertHeaderTest, ALeadingByteOrderMarkIsNotText) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const Files headers = {
+      "int __stdcall FirstF(int a);\r\n",
+      "/* Routines of the DLL */\r\nint Close(int handle);\r\n",
+      "// one routine\nvoid Reset();\n",
+      "#define MAX_NAME 32\n",
+      "__ORVEN_LUMBRIK_STOP\n{ kept }\n__ORVEN_LUMBRIK_START\nint a;\n",
+      "",
+  };
+  // The unit of `header`, always converted under one name in one folder, so
+  // that two units differ in nothing but what the mark changed.
+  ScratchDir dir;
+  auto unit = [&dir](const std::string& header, bool explicitStyle) {
+    WriteBytes(dir / "first.h", header);
+    std::filesystem::remove(dir / "FIRST.PAS");
+    ScriptedEngine s;
+    if (s.engine.ConvertHeader(dir / "first.h", explicitStyle) != 0) return std::string("<not converted>");
+    return ReadBytes(dir / "FIRST.PAS");
+  };
+  for (const std::string& header : headers) {
+    for (bool explicitStyle : {false, true}) {
+      SCOPED_TRACE(header + (explicitStyle ? " (explicit)" : " (implicit)"));
+      const std::string plain = unit(header, explicitStyle);
+      EXPECT_EQ(plain.find(mark), std::string::npos);
+      EXPECT_EQ(unit(mark + header, explicitStyle), plain);
+    }
+  }
+  // Only the mark that begins the file is the file's: a second one is text.
+  EXPECT_NE(unit(mark + mark + "int FirstF(int a);\n", false).find(mark), std::string::npos);
+}
+
 TEST(ConvertHeaderTest, AnonymousEnumCounterCountsOnAcrossConversions) {
   ScratchDir dir;
   WriteBytes(dir / "colors.h", "typedef enum { RED, GREEN } COLORS;\n");
