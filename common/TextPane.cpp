@@ -7,20 +7,33 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// Marks, hidden, on the bytes where a command brought a CR and an LF
+// together: the editor moves them with every later change of the command,
+// so that what is to be mended is found where it has gone, at no cost per
+// change. On an LF that a lone CR before it joined (by a deletion between
+// them, or an LF put in just after the CR); on a CR put in just before an LF.
+constexpr int JoinedLf = QsciScintillaBase::INDIC_CONTAINER;
+constexpr int JoinedCr = QsciScintillaBase::INDIC_CONTAINER + 1;
+
+}  // namespace
 
 TTextPane::TTextPane(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
   SetForm(FileForm{});
+  for (int indicator : {JoinedLf, JoinedCr})
+    SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), static_cast<long>(INDIC_HIDDEN));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-            if (editing_ == 0) return;
-            if (type & SC_MOD_INSERTCHECK) insertionComing(position, length);
-            if ((type & SC_MOD_BEFOREDELETE) && !(type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)))
-              deletionComing(position, length);
+          [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            modified(position, type, text, length);
           });
 }
 
@@ -30,29 +43,47 @@ void TTextPane::SetForm(const FileForm& form) {
   setEolMode(EolModeOf(form.lineEnd));
 }
 
+TTextPane::Command::Command(TTextPane* pane) : pane_(pane) { pane_->beginCommand(); }
+
+TTextPane::Command::~Command() { pane_->endCommand(); }
+
+bool TTextPane::event(QEvent* event) {
+  const Command command(this);
+  return QsciScintilla::event(event);
+}
+
+bool TTextPane::viewportEvent(QEvent* event) {
+  const Command command(this);
+  return QsciScintilla::viewportEvent(event);
+}
+
 void TTextPane::keyPressEvent(QKeyEvent* event) {
-  userEdit([&] {
-    const Qt::KeyboardModifiers m = event->modifiers();
-    if ((m & (Qt::AltModifier | Qt::ControlModifier)) && !event->text().isEmpty()) {
-      QKeyEvent bare(event->type(), event->key(), m, event->nativeScanCode(), event->nativeVirtualKey(),
-                     event->nativeModifiers(), QString(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
-      QsciScintilla::keyPressEvent(&bare);
-      event->setAccepted(bare.isAccepted());
-      return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) coming_ = LineEndBytes(form_.lineEnd);
-    QsciScintilla::keyPressEvent(event);
-  });
+  const Qt::KeyboardModifiers m = event->modifiers();
+  if ((m & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) && !event->text().isEmpty()) {
+    QKeyEvent bare(event->type(), event->key(), m, event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), QString(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QsciScintilla::keyPressEvent(&bare);
+    event->setAccepted(bare.isAccepted());
+    return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    coming_ = LineEndBytes(form_.lineEnd);
+  else if (!event->text().isEmpty() && event->text().front() >= QChar(u' '))
+    coming_ = event->text().toStdString();
+  QsciScintilla::keyPressEvent(event);
 }
 
 // Line ends under editing. A line break takes the file's line end, but an
 // LF just after a lone CR, or a CR just before an LF, would make one CR LF
 // with it; so would deleting what stands between a lone CR and an LF. The
 // pane, and the file when it is loaded again, would then show one line end
-// where the user left two: a line break typed would break no line, or an
+// where there were two: a line break made would break no line, or an
 // emptied line would vanish, and the line above would lose its own line end.
-// Such a line break goes in as CR LF instead, and such an LF becomes CR LF:
-// CR LF never joins a line end beside it.
+// Whatever changes the text (a key, a command of the editor's key map, a
+// paste, a drop, a replacement), such a line break goes in as CR LF
+// instead, and such an LF becomes CR LF: CR LF never joins a line end
+// beside it. Undo and redo give back texts the pane held, and are left
+// alone.
 
 namespace {
 
@@ -76,48 +107,121 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
 
 char TTextPane::byteAt(long position) const { return static_cast<char>(SendScintilla(SCI_GETCHARAT, position)); }
 
-void TTextPane::userEdit(const std::function<void()>& edit) {
-  ++editing_;
-  edit();
-  if (--editing_ > 0) return;
+void TTextPane::beginCommand() { ++commands_; }
+
+void TTextPane::endCommand() {
+  if (--commands_ > 0) return;
   coming_.clear();
-  std::vector<long> joins = std::exchange(joins_, {});
-  std::sort(joins.rbegin(), joins.rend());
-  for (long at : joins) {
-    if (byteAt(at - 1) != '\r' || byteAt(at) != '\n') continue;
-    // The CR goes in ahead of the lone CR rather than after it, so that a
-    // redo, which leaves the caret after what it puts back, leaves it at the
-    // start of the emptied line and not inside its CR LF; so does this edit.
-    const long caret = SendScintilla(SCI_GETCURRENTPOS), anchor = SendScintilla(SCI_GETANCHOR);
-    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(at - 1), "\r");
-    SendScintilla(SCI_SETSEL, anchor + (anchor > at ? 1 : 0), caret + (caret > at ? 1 : 0));
+  if (!undoHeld_) return;
+  mend();
+}
+
+void TTextPane::modified(int position, int type, const char* text, int length) {
+  if (mending_ || (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))) return;
+  const long at = position, n = length;
+  if (type & SC_MOD_INSERTCHECK) {
+    std::string known = std::exchange(coming_, std::string());
+    if (static_cast<long>(known.size()) != n) {
+      // Text not known before it is in: whether it joins a neighbour shows
+      // once it is, and is mended when the command ends, in its undo step.
+      if ((at > 0 && byteAt(at - 1) == '\r') || byteAt(at) == '\n') holdUndo();
+      return;
+    }
+    const bool joinsBefore = known.front() == '\n' && at > 0 && byteAt(at - 1) == '\r';
+    const bool joinsAfter = known.back() == '\r' && byteAt(at) == '\n';
+    if (!joinsBefore && !joinsAfter) return;
+    if (joinsBefore) known.insert(0, 1, '\r');
+    if (joinsAfter) known += '\n';
+    SendScintilla(SCI_CHANGEINSERTION, static_cast<unsigned long>(known.size()), known.c_str());
+    return;
   }
-  if (joinGroup_) {
-    joinGroup_ = false;
-    endUndoAction();
+  if ((type & SC_MOD_INSERTTEXT) && text && n > 0) {
+    if (text[0] == '\n' && at > 0 && byteAt(at - 1) == '\r') mark(JoinedLf, at);
+    if (text[n - 1] == '\r' && byteAt(at + n) == '\n') mark(JoinedCr, at + n - 1);
+    return;
+  }
+  if ((type & SC_MOD_BEFOREDELETE) && at > 0 && byteAt(at - 1) == '\r' && byteAt(at + n) == '\n') {
+    // The deletion and the CR that keeps the line ends apart are one step of
+    // the undo history: the action opens before the deletion is recorded.
+    holdUndo();
+    mark(JoinedLf, at + n);
   }
 }
 
-void TTextPane::insertionComing(long position, long length) {
-  std::string text = std::exchange(coming_, std::string());
-  if (text.empty() || static_cast<long>(text.size()) != length) return;
-  const bool joinsBefore = text.front() == '\n' && position > 0 && byteAt(position - 1) == '\r';
-  const bool joinsAfter = text.back() == '\r' && byteAt(position) == '\n';
-  if (!joinsBefore && !joinsAfter) return;
-  if (joinsBefore) text.insert(0, 1, '\r');
-  if (joinsAfter) text += '\n';
-  SendScintilla(SCI_CHANGEINSERTION, static_cast<unsigned long>(text.size()), text.c_str());
-}
-
-void TTextPane::deletionComing(long position, long length) {
-  if (position <= 0 || byteAt(position - 1) != '\r' || byteAt(position + length) != '\n') return;
-  // The deletion and the CR that keeps the line ends apart are one step of
-  // the undo history.
-  if (!joinGroup_) {
-    joinGroup_ = true;
+void TTextPane::holdUndo() {
+  if (!undoHeld_) {
+    undoHeld_ = true;
     beginUndoAction();
   }
-  joins_.push_back(position);
+  if (commands_ == 0 && !mendQueued_) {
+    mendQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      mendQueued_ = false;
+      if (commands_ == 0 && undoHeld_) mend();
+    });
+  }
+}
+
+void TTextPane::mark(int indicator, long position) {
+  holdUndo();
+  SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+  SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(position), 1L);
+}
+
+void TTextPane::mend() {
+  mending_ = true;
+  struct Join {
+    long at;
+    int indicator;
+  };
+  std::vector<Join> joins;
+  const long length = SendScintilla(SCI_GETLENGTH);
+  for (int indicator : {JoinedLf, JoinedCr}) {
+    for (long at = 0; at < length;) {
+      if (SendScintilla(SCI_INDICATORVALUEAT, static_cast<unsigned long>(indicator), at) != 0)
+        for (long end = SendScintilla(SCI_INDICATOREND, static_cast<unsigned long>(indicator), at); at < end; ++at)
+          joins.push_back({at, indicator});
+      const long next = SendScintilla(SCI_INDICATOREND, static_cast<unsigned long>(indicator), at);
+      if (next <= at) break;
+      at = next;
+    }
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, length);
+  }
+  // From the end, so that each mend leaves the places of the others.
+  std::sort(joins.begin(), joins.end(), [](const Join& a, const Join& b) { return a.at > b.at; });
+  const long targetStart = SendScintilla(SCI_GETTARGETSTART), targetEnd = SendScintilla(SCI_GETTARGETEND);
+  for (const Join& j : joins) {
+    long into;
+    const char* with;
+    if (j.indicator == JoinedLf) {
+      if (byteAt(j.at) != '\n' || j.at == 0 || byteAt(j.at - 1) != '\r') continue;
+      // The CR goes in ahead of the lone CR rather than after it, so that a
+      // redo, which leaves the caret after what it puts back, leaves it at
+      // the start of the emptied line and not inside its CR LF.
+      into = j.at - 1;
+      with = "\r";
+    } else {
+      if (byteAt(j.at) != '\r' || byteAt(j.at + 1) != '\n') continue;
+      // The CR put in becomes a CR LF of its own.
+      into = j.at + 1;
+      with = "\n";
+    }
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(into), into);
+    SendScintilla(SCI_REPLACETARGET, 1UL, with);
+    // A caret or anchor left inside the CR LF that the mend completes goes
+    // to the start of the emptied line, or after the new line break.
+    const long inside = j.indicator == JoinedLf ? j.at + 1 : into;
+    const long out = j.indicator == JoinedLf ? j.at : into + 1;
+    for (unsigned long s = 0, n = static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONS)); s < n; ++s) {
+      if (SendScintilla(SCI_GETSELECTIONNCARET, s) == inside) SendScintilla(SCI_SETSELECTIONNCARET, s, out);
+      if (SendScintilla(SCI_GETSELECTIONNANCHOR, s) == inside) SendScintilla(SCI_SETSELECTIONNANCHOR, s, out);
+    }
+  }
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(targetStart), targetEnd);
+  undoHeld_ = false;
+  endUndoAction();
+  mending_ = false;
 }
 
 QByteArray TTextPane::fromMimeData(const QMimeData* source, bool& rectangular) const {
@@ -129,25 +233,29 @@ QByteArray TTextPane::fromMimeData(const QMimeData* source, bool& rectangular) c
 }
 
 void TTextPane::cut() {
-  userEdit([this] { QsciScintilla::cut(); });
+  const Command command(this);
+  QsciScintilla::cut();
 }
 
 void TTextPane::paste() {
-  userEdit([this] { QsciScintilla::paste(); });
+  const Command command(this);
+  QsciScintilla::paste();
+}
+
+void TTextPane::undo() {
+  const Command command(this);
+  QsciScintilla::undo();
+}
+
+void TTextPane::redo() {
+  const Command command(this);
+  QsciScintilla::redo();
 }
 
 void TTextPane::contextMenuEvent(QContextMenuEvent* event) {
   const std::unique_ptr<QMenu> menu(createStandardContextMenu());
   if (!menu) return;
-  userEdit([&] { menu->exec(event->globalPos()); });
-}
-
-void TTextPane::mousePressEvent(QMouseEvent* event) {
-  userEdit([&] { QsciScintilla::mousePressEvent(event); });
-}
-
-void TTextPane::dropEvent(QDropEvent* event) {
-  userEdit([&] { QsciScintilla::dropEvent(event); });
+  menu->exec(event->globalPos());
 }
 
 QsciScintilla::EolMode EolModeOf(LineEnd end) {

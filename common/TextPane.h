@@ -9,11 +9,9 @@
 #include <QString>
 #include <Qsci/qsciscintilla.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "filebytes.h"
 
@@ -30,44 +28,67 @@ class TTextPane : public QsciScintilla {
   // A line break typed or pasted from now on takes the form's line end.
   void SetForm(const FileForm& form);
 
-  // Cuts the selection, or pastes the clipboard's text at it.
+  // Cuts the selection, or pastes the clipboard's text at it; undoes or
+  // redoes the last step. Each is one command.
   void cut() override;
   void paste() override;
+  void undo() override;
+  void redo() override;
+
+  // One command on the text: every change made while one lives (the
+  // outermost, when they nest) undoes in one step with the line ends it
+  // keeps apart, which go in when it ends. Code that changes the text
+  // outside the pane's own events opens one; a change made outside any is
+  // mended as soon as control returns to the event loop.
+  class Command {
+   public:
+    explicit Command(TTextPane* pane);
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+   private:
+    TTextPane* pane_;
+  };
 
  protected:
-  // A key press with Alt or Ctrl reaches the editor's commands (Ctrl+Z,
-  // Ctrl+C and the rest) but never types its character: a chord that no
-  // command takes leaves the text alone. AltGr is not Alt here.
+  // Every event of the pane is a command of the user's: a key, a click, a
+  // drop, a menu of the pane's.
+  bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  // A key press with Alt, Ctrl or Super reaches the editor's commands
+  // (Ctrl+Z, Ctrl+C and the rest) but never types its character: a chord
+  // that no command takes leaves the text alone. AltGr is not Alt here.
   void keyPressEvent(QKeyEvent* event) override;
-  // The editor's own context menu, run to its end here, so that its Cut,
-  // Paste and Delete are edits of the user's as the keys are.
+  // The editor's own context menu, run to its end inside the event that
+  // opened it, so that its Cut, Paste and Delete are one command each.
   void contextMenuEvent(QContextMenuEvent* event) override;
-  // A middle click pastes the selection of the window system.
-  void mousePressEvent(QMouseEvent* event) override;
   QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
   char byteAt(long position) const;
-  // Runs an edit the user makes (a key, a paste, a cut, a drop, a command
-  // of the context menu), keeping the line ends it leaves apart.
-  void userEdit(const std::function<void()>& edit);
-  // The editor is about to put `length` bytes in at `position`, or to
-  // delete them from there.
-  void insertionComing(long position, long length);
-  void deletionComing(long position, long length);
+  void beginCommand();
+  void endCommand();
+  // The editor tells of a change of the text.
+  void modified(int position, int type, const char* text, int length);
+  // Opens the undo action that the command's mends join, before the
+  // change that needs them is recorded.
+  void holdUndo();
+  void mark(int indicator, long position);
+  // Keeps apart the line ends the command joined.
+  void mend();
 
   FileForm form_;
-  // What the editor is about to insert for a line break typed or for text
-  // pasted or dropped, with its line breaks already in the file's line end;
-  // empty while none is coming.
+  // What the editor is about to insert for a key typed, or for text pasted
+  // or dropped with its line breaks already in the file's line end; empty
+  // while the text of the next insertion is not known.
   mutable std::string coming_;
-  // Inside an edit of the user's: how deep, where a deletion brought a lone
-  // CR and an LF together, and whether an undo action is open for the CR
-  // that keeps them apart.
-  int editing_ = 0;
-  std::vector<long> joins_;
-  bool joinGroup_ = false;
+  // How deep in commands; whether an undo action is open for the mends;
+  // whether a mend waits for the event loop.
+  int commands_ = 0;
+  bool undoHeld_ = false;
+  bool mendQueued_ = false;
+  bool mending_ = false;
 };
 
 // The editor's line end mode for a line end.

@@ -11,6 +11,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "TextPane.h"
+
 namespace {
 
 long Send(QsciScintilla* pane, unsigned int message, unsigned long w = 0, long l = 0) {
@@ -62,21 +70,59 @@ bool FindInPane(QsciScintilla* pane, const SearchOptions& o, bool fromStart) {
   return true;
 }
 
+namespace {
+
+// Appends `piece` to `out`, the text replacing a stretch of a pane, where
+// the pieces come from the pane's text (`fromText`) and from the
+// replacement in turn. A CR that ends one piece and an LF that starts the
+// next would make one CR LF of two line ends: a CR of the replacement's
+// becomes CR LF, and a CR of the text stays and gets a CR LF after it, as
+// the pane keeps line ends apart under any other edit.
+void AppendApart(std::string& out, bool& lastFromText, std::string_view piece, bool fromText) {
+  if (piece.empty()) return;
+  if (!out.empty() && out.back() == '\r' && piece.front() == '\n') out += lastFromText || !fromText ? '\r' : '\n';
+  out += piece;
+  lastFromText = fromText;
+}
+
+}  // namespace
+
+// Every match is found first and the text replaced in one change: the
+// editor's cost for a change grows with its place in the text (it reports
+// that place in characters, counted from the start), so that one change a
+// match would cost time growing with the square of the matches.
 int ReplaceAllInPane(QsciScintilla* pane, const SearchOptions& o, const QString& with) {
   if (!pane || o.Text.isEmpty() || pane->isReadOnly()) return 0;
   const QByteArray replacement = with.toUtf8();
-  pane->beginUndoAction();
-  int count = 0;
-  long at = 0;
+  const long length = Send(pane, QsciScintillaBase::SCI_GETLENGTH);
+  std::vector<std::pair<long, long>> matches;
   long from = 0, to = 0;
-  while (SearchRange(pane, o, at, Send(pane, QsciScintillaBase::SCI_GETLENGTH), &from, &to)) {
-    pane->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(replacement.size()),
-                        replacement.constData());
-    at = Send(pane, QsciScintillaBase::SCI_GETTARGETEND);  // just after the replacement
-    ++count;
+  for (long at = 0; at < length && SearchRange(pane, o, at, length, &from, &to) && to > from; at = to)
+    matches.emplace_back(from, to);
+  if (matches.empty()) return 0;
+
+  const long first = matches.front().first, last = matches.back().second;
+  const auto* text = reinterpret_cast<const char*>(
+      Send(pane, QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(first), last - first));
+  const std::string_view with8(replacement.constData(), static_cast<std::size_t>(replacement.size()));
+  std::string out;
+  out.reserve(static_cast<std::size_t>(last - first) + matches.size() * with8.size());
+  bool lastFromText = false;
+  long kept = first;
+  for (const auto& [start, end] : matches) {
+    AppendApart(out, lastFromText, std::string_view(text + (kept - first), static_cast<std::size_t>(start - kept)),
+                true);
+    AppendApart(out, lastFromText, with8, false);
+    kept = end;
   }
+
+  std::optional<TTextPane::Command> command;
+  if (auto* textPane = qobject_cast<TTextPane*>(pane)) command.emplace(textPane);
+  pane->beginUndoAction();
+  Send(pane, QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(first), last);
+  pane->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(out.size()), out.data());
   pane->endUndoAction();
-  return count;
+  return static_cast<int>(matches.size());
 }
 
 TFindDialog::TFindDialog(QWidget* parent, bool withReplace) : QDialog(parent) {
@@ -155,7 +201,11 @@ void TFindDialog::FindNext() {
 void TFindDialog::Replace() {
   const SearchOptions o = Options();
   if (o.Text.isEmpty() || !pane_) return;
-  if (!pane_->isReadOnly() && SelectionMatches(pane_, o)) pane_->replaceSelectedText(ReplaceEdit->text());
+  if (!pane_->isReadOnly() && SelectionMatches(pane_, o)) {
+    std::optional<TTextPane::Command> command;
+    if (auto* textPane = qobject_cast<TTextPane*>(pane_.data())) command.emplace(textPane);
+    pane_->replaceSelectedText(ReplaceEdit->text());
+  }
   FindNext();
 }
 

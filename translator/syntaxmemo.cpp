@@ -82,6 +82,7 @@ void TSyntaxMemo::SetBytes(const std::string& text) {
 }
 
 void TSyntaxMemo::ApplyEdit(const TextEdit& e) {
+  const Command command(this);
   beginUndoAction();
   SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(e.start), static_cast<long>(e.start + e.length));
   SendScintilla(SCI_REPLACETARGET, e.text.size(), e.text.data());

@@ -46,6 +46,7 @@
 #include "LumbTestSupport.h"
 #include "Main.h"
 #include "frmAbout.h"
+#include "line_end_property.h"
 
 using namespace lumbrik;
 using namespace lumbrik::test;
@@ -1736,3 +1737,93 @@ TEST_F(Window, AboutShowsModallyAndOkClosesIt) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Line ends under every command
+
+// Every command of the Pascal pane's key map, sent as a key press on
+// generated units that mix lone CR, LF and CR LF, with Replace All among
+// them: no line end the command left whole joins a neighbour or is split,
+// and one undo gives back the text from before the command.
+TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit("unit API;\r\n"));
+  TLumbMemo* pane = form->MemoPas;
+  std::vector<line_ends::Command> commands = line_ends::KeyMapCommands(pane);
+  ASSERT_GT(commands.size(), 60u);
+  for (const char* with : {"", "Q"})
+    commands.push_back({std::string("Replace All of XY with ") + with, [this, with](QWidget*) {
+                          form->SearchReplace1->trigger();
+                          form->ReplaceDialog->FindEdit->setText("XY");
+                          form->ReplaceDialog->ReplaceEdit->setText(with);
+                          form->ReplaceDialog->ReplaceAllButton->click();
+                          form->ReplaceDialog->close();
+                          FocusPascalPane();
+                        }});
+  line_ends::Origins origins(pane);
+  std::mt19937 random(37);
+  int changed = 0;
+  for (int f = 0; f < 80; ++f) {
+    const std::string bytes = line_ends::GeneratedText(random);
+    pane->Load(PaneTextOf(bytes, "u.pas"), "");
+    std::string steps = "unit " + ::testing::PrintToString(bytes) + "\n";
+    for (int k = 0; k < 25; ++k) {
+      const line_ends::Command& command = commands[random() % commands.size()];
+      steps += command.name + "\n";
+      const std::string before = pane->Bytes();
+      origins.Start(before);
+      pane->beginUndoAction();  // each command a step of its own
+      pane->endUndoAction();
+      command.press(pane);
+      const std::string after = pane->Bytes();
+      if (command.undoes) continue;
+      const std::string trace =
+          steps + "before " + ::testing::PrintToString(before) + "\nafter  " + ::testing::PrintToString(after);
+      ASSERT_EQ(origins.Check(after), "") << trace;
+      if (after == before) continue;
+      ++changed;
+      pane->undo();
+      if (command.name == "Return" && pane->Bytes() != before) pane->undo();
+      ASSERT_EQ(pane->Bytes(), before) << trace << "\nafter one undo";
+      pane->redo();
+      pane->redo();
+      ASSERT_EQ(pane->Bytes(), after) << trace << "\nafter a redo";
+    }
+  }
+  EXPECT_GT(changed, 300);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Replace and Replace All of a line's whole text between a lone CR and an
+// LF keep the emptied line, as Delete on the same selection does; a Super
+// chord types nothing.
+TEST_F(Window, ReplacingALinesTextKeepsTheLineAndSuperTypesNothing) {
+  Make();
+  ShowActive();
+  ASSERT_NO_FATAL_FAILURE(OpenUnit("int a;\rX\nint b;\n"));
+  TLumbMemo* pane = form->MemoPas;
+  for (bool all : {false, true}) {
+    pane->Load(PaneTextOf("int a;\rX\nint b;\n", ""), "");
+    form->SearchReplace1->trigger();
+    form->ReplaceDialog->FindEdit->setText("X");
+    form->ReplaceDialog->ReplaceEdit->setText("");
+    form->ReplaceDialog->MatchCase->setChecked(true);
+    if (all) {
+      form->ReplaceDialog->ReplaceAllButton->click();
+    } else {
+      pane->SendScintilla(QsciScintillaBase::SCI_SETSEL, 7UL, 8L);
+      form->ReplaceDialog->ReplaceButton->click();
+    }
+    form->ReplaceDialog->close();
+    EXPECT_EQ(pane->Bytes(), "int a;\r\r\nint b;") << all;
+    EXPECT_EQ(pane->lines(), 3) << all;
+    pane->undo();
+    EXPECT_EQ(pane->Bytes(), "int a;\rX\nint b;") << all;
+  }
+  FocusPascalPane();
+  const std::string before = pane->Bytes();
+  for (const char c : std::string("AQXZ7"))
+    Key(static_cast<Qt::Key>(c), Qt::MetaModifier, QString(QChar::fromLatin1(c).toLower()));
+  EXPECT_EQ(pane->Bytes(), before);
+}

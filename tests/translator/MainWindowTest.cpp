@@ -51,6 +51,7 @@
 #include "progress.h"
 #include "qt_env.h"
 #include "types.h"
+#include "line_end_property.h"
 
 namespace {
 
@@ -2090,4 +2091,145 @@ TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
   EXPECT_GT(marked, 0);
   EXPECT_GT(questions, 0);
   EXPECT_GT(keptApart, 0);
+}
+
+// Every command of the C pane's key map, sent as a key press at random
+// places of generated files that mix lone CR, LF and CR LF (with and without
+// a mark, single-byte and UTF-8), rectangles and multiple selections among
+// them: no line end the command left whole joins a neighbour or is split,
+// one undo gives back the text before the command and one redo the text
+// after it, and the file saved at the end loads back as the pane showed.
+TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
+  std::mt19937 random(36);
+  const std::vector<line_ends::Command> commands = line_ends::KeyMapCommands(C());
+  ASSERT_GT(commands.size(), 60u);
+  line_ends::Origins origins(C());
+  int changed = 0;
+  for (int f = 0; f < 40; ++f) {
+    const GeneratedFile file = GenerateFile(random);
+    const std::string bytes =
+        f % 2 ? file.bytes : (file.byteOrderMark ? std::string(Bom) : "") + line_ends::GeneratedText(random);
+    Open("p.c", bytes);
+    std::ostringstream steps;
+    steps << "file " << Shown(bytes) << '\n';
+    for (int k = 0; k < 25; ++k) {
+      const line_ends::Command& command = commands[random() % commands.size()];
+      steps << command.name << '\n';
+      const std::string before = C()->Bytes();
+      origins.Start(before);
+      // The editor merges typing and deleting next to the last typed or
+      // deleted into one undo step: each command is a step of its own here.
+      C()->beginUndoAction();
+      C()->endUndoAction();
+      command.press(C());
+      const std::string after = C()->Bytes();
+      if (command.undoes) continue;
+      const std::string trace = steps.str() + "before " + Shown(before) + "\nafter  " + Shown(after);
+      const std::string wrong = origins.Check(after);
+      ASSERT_EQ(wrong, "") << trace;
+      ASSERT_EQ(C()->lines(), static_cast<int>(LineEnds(after)) + 1) << trace;
+      if (after == before) continue;
+      ++changed;
+      // A line break's indentation is a step of its own.
+      Press(C(), Qt::Key_Z, Qt::ControlModifier);
+      if (command.name == "Return" && C()->Bytes() != before) Press(C(), Qt::Key_Z, Qt::ControlModifier);
+      ASSERT_EQ(Shown(C()->Bytes()), Shown(before)) << trace << "\nafter one undo";
+      // Nothing but the command is left to redo.
+      Press(C(), Qt::Key_Y, Qt::ControlModifier, 2);
+      ASSERT_EQ(Shown(C()->Bytes()), Shown(after)) << trace << "\nafter a redo";
+    }
+    const std::string text = C()->Bytes();
+    QTimer::singleShot(0, form, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->button(QMessageBox::Yes)->click();
+    });
+    Save("p.c");
+    QCoreApplication::processEvents();
+    answers = {Path("p.c")};
+    form->Cfile1->trigger();
+    ASSERT_EQ(Shown(C()->Bytes()), Shown(text)) << steps.str();
+  }
+  EXPECT_GT(changed, 150);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// What a line end of the editor's own commands used to join, each as a user
+// does it: the pane shows every line the command did not remove, the saved
+// bytes are what the pane shows, and one undo takes the command back.
+TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
+  const auto at = [&](int line, bool end = false) {
+    CtrlHome();
+    Press(C(), Qt::Key_Down, Qt::NoModifier, line);
+    if (end) Press(C(), Qt::Key_End);
+  };
+  // Lines 2 to 4 as a rectangle, made upwards from the end of line 4.
+  const auto rectangle = [&] {
+    at(3, true);
+    Press(C(), Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier, 2);
+    Press(C(), Qt::Key_Home, Qt::AltModifier | Qt::ShiftModifier);
+  };
+  const std::string rect = "ab\rXY\ncd\rXY\nef\r\ngh\r\n";
+  const std::string rectDone = "ab\r\r\n\r\r\nef\r\ngh\r\n";
+  const struct Case {
+    const char* what;
+    std::string file;
+    std::function<void()> act;
+    std::string saved;
+  } cases[] = {
+      {"Ctrl+T swaps a line with an empty one above", "\ra\nb",
+       [&] {
+         at(1);
+         Press(C(), Qt::Key_T, Qt::ControlModifier);
+       },
+       "a\r\r\nb"},
+      {"Ctrl+D duplicates an empty line after a lone CR", "int a;\r\rint b;\nint c;\n",
+       [&] {
+         at(1);
+         Press(C(), Qt::Key_D, Qt::ControlModifier);
+       },
+       "int a;\r\r\n\rint b;\nint c;\n"},
+      {"Delete on a rectangle", rect,
+       [&] {
+         rectangle();
+         Press(C(), Qt::Key_Delete);
+       },
+       rectDone},
+      {"Backspace on a rectangle", rect,
+       [&] {
+         rectangle();
+         Press(C(), Qt::Key_Backspace);
+       },
+       rectDone},
+      {"Ctrl+X on a rectangle", rect,
+       [&] {
+         rectangle();
+         Press(C(), Qt::Key_X, Qt::ControlModifier);
+       },
+       rectDone},
+      {"a paste over a rectangle", rect,
+       [&] {
+         QApplication::clipboard()->setText("Q");
+         rectangle();
+         Press(C(), Qt::Key_V, Qt::ControlModifier);
+       },
+       "ab\rQ\n\r\r\nef\r\ngh\r\n"},
+      {"Shift+Tab over lines 2 to 4", "a\r\tc\nx\r\t\ny\r\n",
+       [&] {
+         at(1);
+         Press(C(), Qt::Key_Down, Qt::ShiftModifier, 3);
+         Press(C(), Qt::Key_Backtab, Qt::ShiftModifier);
+       },
+       // The pane's indentation step is one column: a tab gives three blanks.
+       "a\r   c\nx\r   \ny\r\n"},
+  };
+  for (const Case& c : cases) {
+    Open("j.c", c.file);
+    c.act();
+    const std::string pane = C()->Bytes();
+    EXPECT_EQ(C()->lines(), static_cast<int>(LineEnds(pane)) + 1) << c.what;
+    EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
+    Press(C(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.file)) << c.what;
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
