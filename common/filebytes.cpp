@@ -84,7 +84,7 @@ bool FitsInMemory(const std::function<void()>& fill) {
 
 std::string NotRegularFileReason(unsigned int mode) {
   if (S_ISREG(mode)) return "";
-  if (S_ISDIR(mode)) return Reason(EISDIR);
+  if (S_ISDIR(mode)) return "Is a folder, not a regular file";
   if (S_ISFIFO(mode)) return "Is a named pipe, not a regular file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device, not a regular file";
   if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
@@ -105,15 +105,17 @@ std::string ReadFileBytes(const std::string& fileName) {
   Fd in{sys.open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0)};
   if (in.fd < 0) {
     const int err = errno;
-    // A socket cannot be opened at all; say what it is.
+    // A socket cannot be opened at all, nor a folder the user may not list;
+    // say what it is.
     struct stat st;
-    if (sys.stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    if (sys.stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       cannotOpen(NotRegularCode(st.st_mode), NotRegularFileReason(st.st_mode));
-    cannotOpen(err, "");
+    // A file that is not there is the message alone; any other failure
+    // says why.
+    cannotOpen(err, err == ENOENT ? "" : Reason(err));
   }
   struct stat st;
   if (sys.fstat(in.fd, &st) != 0) cannotRead(errno);
-  if (S_ISDIR(st.st_mode)) cannotOpen(EISDIR, "");
   if (!S_ISREG(st.st_mode)) cannotOpen(NotRegularCode(st.st_mode), NotRegularFileReason(st.st_mode));
   std::string bytes;
   const bool fits = FitsInMemory([&] {
@@ -228,10 +230,11 @@ PaneText DecodeFileText(std::string_view bytes, const std::string& fileName) {
                              ") and cannot be opened as text");
   PaneText text;
   text.form.lineEnd = MostCommonLineEnd(bytes);
+  // The mark says how the file is written, whatever text follows it; it is
+  // no text to edit, and the rest reads as it would without it.
+  text.form.byteOrderMark = bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark;
+  if (text.form.byteOrderMark) bytes.remove_prefix(ByteOrderMark.size());
   if (IsUtf8(bytes)) {
-    // The mark says how the file is written; it is not text to edit.
-    text.form.byteOrderMark = bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark;
-    if (text.form.byteOrderMark) bytes.remove_prefix(ByteOrderMark.size());
     text.utf8 = std::string(bytes);
   } else {
     text.utf8 = Latin1ToUtf8(bytes);

@@ -1,8 +1,8 @@
 // Files as the panes read and write them. A file's bytes are kept exactly:
-// text that is valid UTF-8 goes to the pane as it is, but for a leading
-// byte-order mark, which the pane holds aside; any other text is read as
-// Latin-1, one character a byte, and written back the same way, so a file
-// saves to the bytes it was opened from. A NUL byte is refused, because the
+// a leading byte-order mark is held aside by the pane, whatever follows it;
+// text that is valid UTF-8 goes to the pane as it is, and any other text is
+// read as Latin-1, one character a byte, and written back the same way, so
+// a file saves to the bytes it was opened from. A NUL byte is refused, because the
 // pane would cut the text there.
 #pragma once
 
@@ -13,15 +13,17 @@
 #include <utility>
 
 // The whole file. Throws FileReadError "File '<name>' cannot be opened for
-// reading" when it cannot be opened (a folder included), the same followed by
-// the reason for another file that is not a regular file (a named pipe, a
-// device, a socket), which is refused without waiting or reading, or a
-// message naming the file and the reason when reading fails ("The file is too
-// large to hold in memory", code ENOMEM, when its content cannot be held).
+// reading" when it does not exist, the same followed by the reason when it
+// cannot be opened otherwise ("Permission denied") or is not a regular file
+// (a folder, a named pipe, a device, a socket), which is refused without
+// waiting or reading, or a message naming the file and the reason when
+// reading fails ("The file is too large to hold in memory", code ENOMEM,
+// when its content cannot be held).
 std::string ReadFileBytes(const std::string& fileName);
 
 // Why a file of this type (st_mode from stat) cannot be read or written as
-// text ("Is a named pipe, not a regular file"); "" for a regular file.
+// text ("Is a folder, not a regular file", "Is a named pipe, not a regular
+// file"); "" for a regular file.
 std::string NotRegularFileReason(unsigned int mode);
 
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
@@ -62,8 +64,9 @@ struct PaneText {
   FileForm form;
 };
 
-// The pane text of a file's bytes: valid UTF-8 as it is, without a leading
-// byte-order mark, any other bytes one character a byte. Throws
+// The pane text of a file's bytes: a leading byte-order mark held aside in
+// the form, whatever follows it; the rest valid UTF-8 as it is, any other
+// bytes one character a byte. Throws
 // std::runtime_error naming the file and the offset when the bytes hold a
 // NUL.
 PaneText DecodeFileText(std::string_view bytes, const std::string& fileName);

@@ -21,7 +21,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "HelpViewer.h"
 #include "ModalDialog.h"
@@ -407,11 +409,18 @@ QString TMainForm::chooseFile(QFileDialog* dialog) {
 
 // The file's bytes become the pane's whole text: UTF-8 as it is, any other
 // text one character a byte, a byte-order mark held aside with the file's
-// form, so that saving gives the same bytes back.
+// form, so that saving gives the same bytes back. An Open that fails on the
+// way leaves the pane as it was.
 void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
   const std::string name = LocalName(fileName);
-  const PaneText text = DecodeFileText(ReadFileBytes(name), name);
-  memo->LoadBytes(text.utf8, text.form, fileName);
+  try {
+    const PaneText text = DecodeFileText(ReadFileBytes(name), name);
+    memo->LoadBytes(text.utf8, text.form, fileName);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("File '" + name + "' is too large to open: there is not enough memory for its text");
+  } catch (const std::length_error&) {
+    throw std::runtime_error("File '" + name + "' is too large to open: there is not enough memory for its text");
+  }
 }
 
 // A pane read from a single-byte file is saved as one while its text fits;

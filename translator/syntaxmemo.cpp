@@ -6,6 +6,8 @@
 #include <Qsci/qscilexer.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace {
@@ -89,13 +91,72 @@ void TSyntaxMemo::ApplyEdit(const TextEdit& e) {
   endUndoAction();
 }
 
+namespace {
+
+// Whether `size` bytes can be had now. The block is given back at once; it
+// stands for what the editor is about to take in many pieces.
+bool MemoryFree(std::size_t size) {
+  // Called through a volatile pointer, so the pair is not left out as having
+  // no effect.
+  static void* (*volatile const allocate)(std::size_t) = std::malloc;
+  void* block = allocate(size);
+  if (!block) return false;
+  std::free(block);
+  return true;
+}
+
+// Line ends in a text, each a line the editor keeps data for.
+std::size_t LineBreaks(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }));
+}
+
+}  // namespace
+
+// A failed allocation half way through a change of the editor's text cannot
+// be taken back: the editor records some, and one that leaves it through a
+// notification (its accessibility layer makes a copy of every text put in)
+// leaves the document refusing every later change. So nothing is changed
+// until the memory for the whole load is known to be there: what the editor
+// will take (its text and style buffers grown for the old and the new text
+// together, the undo history's copies of both texts, the data it keeps per
+// line, each grown by copying, and the new text's copy as UTF-16) is tried
+// first; then the buffers are grown, and the new text goes in ahead of the
+// old, which is deleted only once the new text is in.
 void TSyntaxMemo::LoadBytes(const std::string& bytes, const FileForm& form, const QString& fileName) {
+  const auto old = static_cast<std::size_t>(length());
+  const std::size_t size = old + bytes.size() + bytes.size() / 8 + 4096;
+  const std::size_t perLine = 128 * (LineBreaks(bytes) + static_cast<std::size_t>(lines()));
+  if (!MemoryFree(2 * size + old + 3 * bytes.size() + perLine)) throw std::bad_alloc();
+  SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size));
+  if (SendScintilla(SCI_GETSTATUS) != SC_STATUS_OK) {
+    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+    throw std::bad_alloc();
+  }
+
   FileChange change{{FileName, Form()}, {fileName, form}};
   change.load = true;
   change.unmodifiedBefore = !isModified();
   change.saves = saves_;
+  const auto ok = [this] { return SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK; };
   beginUndoAction();
-  ApplyEdit(TextEdit{0, static_cast<std::size_t>(length()), bytes});
+  SendScintilla(SCI_SETTARGETRANGE, 0UL, 0L);
+  SendScintilla(SCI_REPLACETARGET, bytes.size(), bytes.data());
+  const bool inserted = ok() && static_cast<std::size_t>(length()) == old + bytes.size();
+  if (inserted) {
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(bytes.size()), static_cast<long>(bytes.size() + old));
+    SendScintilla(SCI_REPLACETARGET, 0UL, "");
+  }
+  if (!inserted || !ok() || static_cast<std::size_t>(length()) != bytes.size()) {
+    // Not to be reached once the memory was there; the new text, when it
+    // went in, is taken out again.
+    endUndoAction();
+    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+    if (inserted && static_cast<std::size_t>(length()) == old + bytes.size()) SendScintilla(SCI_UNDO);
+    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+    throw std::bad_alloc();
+  }
   changeFileUndoably(change);
   endUndoAction();
   SendScintilla(SCI_GOTOPOS, 0L);
@@ -114,13 +175,13 @@ void TSyntaxMemo::Saved(const QString& fileName, const FileForm& form) {
 void TSyntaxMemo::EraseAll() {
   beginUndoAction();
   SendScintilla(SCI_CLEARALL);
-  if (Form() != FileForm{}) changeFileUndoably(FileChange{{FileName, Form()}, {FileName, FileForm{}}});
   endUndoAction();
 }
 
 void TSyntaxMemo::SetNewText(const std::string& bytes) {
   beginUndoAction();
-  EraseAll();
+  SendScintilla(SCI_CLEARALL);
+  if (Form() != FileForm{}) changeFileUndoably(FileChange{{FileName, Form()}, {FileName, FileForm{}}});
   ApplyEdit(TextEdit{0, 0, bytes});
   endUndoAction();
 }

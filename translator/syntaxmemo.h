@@ -1,7 +1,7 @@
 // The editor pane of the workbench: a text pane with the settings the
 // options dialog changes, a line-number gutter as wide as the line count
 // needs, files dropped on it, and an undo history that brings back the file
-// and its form with the text of an Open or an Erase.
+// and its form with the text of an Open or a translation.
 #pragma once
 
 #include <QColor>
@@ -41,19 +41,21 @@ class TSyntaxMemo : public TTextPane {
   std::string Bytes() const;
   void SetBytes(const std::string& bytes);
   // Replaces the text by the file `fileName`'s, as one undoable step with
-  // its name and form, and marks the text unmodified.
+  // its name and form, and marks the text unmodified. Throws std::bad_alloc
+  // when the memory for it cannot be had; the pane's text, file, form,
+  // modified flag and undo history are then as they were.
   void LoadBytes(const std::string& bytes, const FileForm& form, const QString& fileName);
   // The text was written to `fileName` in the form `form`: the pane is tied
   // to that file and unmodified.
   void Saved(const QString& fileName, const FileForm& form);
   // One undoable step that replaces a byte range.
   void ApplyEdit(const TextEdit& edit);
-  // Clears the whole text as one undoable step; the pane has the form of a
-  // new text (UTF-8 with CR LF, no byte-order mark) until the step is
-  // undone.
+  // Clears the whole text as one undoable step, as Select All and Delete
+  // do: the pane keeps its file and that file's form.
   void EraseAll();
   // Replaces the whole text by a text that comes from no file, as one
-  // undoable step: the pane has the form of a new text, as after Erase.
+  // undoable step: the pane keeps its file's name but has the form of a new
+  // text (UTF-8 with CR LF, no byte-order mark) until the step is undone.
   void SetNewText(const std::string& bytes);
 
   // The file the text was last loaded from or saved to; empty for none.

@@ -105,7 +105,8 @@ std::vector<UserTypeRow> Ttypesform::Rows() const {
 }
 
 // Open reads the whole file first, so a file that cannot be read leaves the
-// grid as it was.
+// grid as it was. The grid then shows the file's rows alone: an empty file
+// gives one empty row, never the first row of the file before.
 void Ttypesform::RzToolbarButton1Click() {
   RunCommand(this, [this] {
     const QString name = OpenDialog1();
@@ -113,6 +114,7 @@ void Ttypesform::RzToolbarButton1Click() {
     const UserTypesFileRows file = ReadUserTypesFile(LocalName(name));
     Form = file.form;
     typesgrid->setRowCount(1);
+    typesgrid->clearContents();
     for (const UserTypeRow& row : file.rows) {
       const int last = typesgrid->rowCount() - 1;
       SetCell(typesgrid, last, 0, row.first);

@@ -670,7 +670,7 @@ TEST_F(FileSweep, EveryFailureOfAReadIsReportedAndNoneBlocks) {
       } else {
         EXPECT_EQ(o.kind, "error") << o.message << "; " << Describe(f);
         EXPECT_EQ(o.message.rfind("File '" + file + "' cannot be ", 0), 0u) << o.message;
-        if (c.refused && f.call == CallCount && std::string(c.name) != "a folder") {
+        if (c.refused && f.call == CallCount) {
           EXPECT_NE(o.message.find("not a regular file"), std::string::npos) << o.message;
         }
       }

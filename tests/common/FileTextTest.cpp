@@ -121,8 +121,10 @@ TEST(FileText, ALeadingByteOrderMarkIsHeldAsideAndWrittenFirst) {
       {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", true, false},     // a second one is text
       {"int a;\xEF\xBB\xBF\n", "int a;\xEF\xBB\xBF\n", false, false},  // only a leading one
       {"\xEF\xBB", "\xC3\xAF\xC2\xBB", false, true},                   // half a mark: not UTF-8
-      // A file that is not UTF-8 has no mark: its first bytes are characters.
-      {"\xEF\xBB\xBF\xE9", "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9", false, true},
+      // Before single-byte text the mark is the file's mark all the same,
+      // and the rest reads as it would without it.
+      {"\xEF\xBB\xBFint a; /* caf\xE9 */\n", "int a; /* caf\xC3\xA9 */\n", true, true},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF\xE9", "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9", true, true},
   };
   for (const Case& c : cases) {
     const PaneText t = DecodeFileText(c.bytes, "f");
@@ -131,9 +133,11 @@ TEST(FileText, ALeadingByteOrderMarkIsHeldAsideAndWrittenFirst) {
     EXPECT_EQ(t.form.latin1, c.latin1) << c.bytes;
     EXPECT_EQ(EncodeFileText(t.utf8, t.form, "f"), c.bytes);
   }
-  // An edit at the very start goes after the mark.
-  const PaneText t = DecodeFileText("\xEF\xBB\xBFint a;\n", "f");
-  EXPECT_EQ(EncodeFileText("int z;\r\n" + t.utf8, t.form, "f"), "\xEF\xBB\xBFint z;\r\nint a;\n");
+  // An edit at the very start goes after the mark, in the file's form.
+  for (const std::string rest : {"int a;\n", "int \xE9;\n"}) {
+    const PaneText t = DecodeFileText("\xEF\xBB\xBF" + rest, "f");
+    EXPECT_EQ(EncodeFileText("X" + t.utf8, t.form, "f"), "\xEF\xBB\xBFX" + rest);
+  }
 }
 
 TEST(FileText, NewLinesTakeTheLineEndTheFileUsesMost) {

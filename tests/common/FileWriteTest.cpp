@@ -270,7 +270,8 @@ TEST_F(FileWrite, FailuresNameTheFileAndLeaveNothingBehind) {
   // A folder in the way of the file: refused before anything is written.
   fs::create_directories(Path("taken/inner"));
   const std::string taken = Path("taken");
-  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }), "File '" + taken + "' cannot be written: Is a directory");
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }),
+            "File '" + taken + "' cannot be written: Is a folder, not a regular file");
   EXPECT_TRUE(fs::is_directory(Path("taken/inner")));
   // No folder for the file at all.
   const std::string nowhere = Path("no/such.pas");
@@ -388,7 +389,7 @@ TEST_F(FileWrite, SpecialFilesAreRefusedWithoutBlocking) {
     mode_t type;
   };
   std::vector<Special> specials = {{"pipe.h", "Is a named pipe, not a regular file", S_IFIFO},
-                                   {"folder", "Is a directory", S_IFDIR}};
+                                   {"folder", "Is a folder, not a regular file", S_IFDIR}};
   ASSERT_EQ(::mkfifo(Path("pipe.h").c_str(), 0666), 0);
   fs::create_directory(Path("folder"));
   if (::geteuid() == 0) {  // a node of the same device as /dev/null
@@ -407,17 +408,30 @@ TEST_F(FileWrite, SpecialFilesAreRefusedWithoutBlocking) {
           }
         },
         false);
-    if (sp.type == S_IFDIR) {
-      EXPECT_EQ(read, "File '" + f + "' cannot be opened for reading");
-    } else {
-      EXPECT_EQ(read, "File '" + f + "' cannot be opened for reading: " + sp.reason);
-    }
+    EXPECT_EQ(read, "File '" + f + "' cannot be opened for reading: " + sp.reason);
     EXPECT_EQ(InChild([&] { return Thrown([&] { WriteFileAtomic(f, text); }); }, false),
               "File '" + f + "' cannot be written: " + sp.reason);
     EXPECT_EQ(Stat(f).st_mode & S_IFMT, sp.type) << f;
   }
   std::vector<std::string> names;
   for (const Special& sp : specials) names.push_back(sp.name);
+  // A folder the user may not open is named a folder all the same.
+  if (CanDropRights()) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const std::string shut = Path("shut");
+    fs::create_directory(shut);
+    ASSERT_EQ(::chmod(shut.c_str(), 0), 0);
+    EXPECT_EQ(AsNobody([&] {
+                try {
+                  ReadFileBytes(shut);
+                  return std::string("read");
+                } catch (const FileReadError& e) {
+                  return std::string(e.what());
+                }
+              }),
+              "File '" + shut + "' cannot be opened for reading: Is a folder, not a regular file");
+    names.push_back("shut");
+  }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(Names(dir), names);
 }

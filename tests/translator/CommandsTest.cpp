@@ -183,9 +183,11 @@ TEST_F(FileCommands, ConvertFailuresLeaveTheFileAsItWas) {
   // Nothing to read: a missing file, a folder, a file standing where a
   // folder should be.
   Spit(dir / "plain", "x\n");
-  for (const fs::path& p : {dir / "missing.c", dir, dir / "plain" / "x.c"}) {
+  for (const auto& [p, reason] : {std::pair<fs::path, std::string>{dir / "missing.c", ""},
+                                  {dir, ": Is a folder, not a regular file"},
+                                  {dir / "plain" / "x.c", ": Not a directory"}}) {
     EXPECT_EQ(Thrown([&] { ConvertUnixToDosFile(p.string()); }),
-              "File '" + p.string() + "' cannot be opened for reading");
+              "File '" + p.string() + "' cannot be opened for reading" + reason);
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"plain"});
   EXPECT_EQ(Slurp(dir / "plain"), "x\n");
@@ -232,7 +234,8 @@ TEST_F(FileCommands, AtomicWriteKeepsModesAndLeavesNothingOnFailure) {
   // A folder in the way of the file is refused and stays.
   fs::create_directories(dir / "taken" / "inner");
   const std::string taken = (dir / "taken").string();
-  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }), "File '" + taken + "' cannot be written: Is a directory");
+  EXPECT_EQ(Thrown([&] { WriteFileAtomic(taken, "x"); }),
+            "File '" + taken + "' cannot be written: Is a folder, not a regular file");
   // No folder for the file at all.
   const std::string nowhere = (dir / "no" / "such.c").string();
   EXPECT_NE(Thrown([&] { WriteFileAtomic(nowhere, "x"); }), "");

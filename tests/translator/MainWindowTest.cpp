@@ -30,6 +30,10 @@
 #include <QUrl>
 #include <Qsci/qscilexer.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -47,6 +51,7 @@
 #include "editoptions.h"
 #include "errorbox.h"
 #include "filebytes.h"
+#include "filesyscalls.h"
 #include "main.h"
 #include "progress.h"
 #include "qt_env.h"
@@ -628,19 +633,14 @@ TEST_F(Commands, ASingleByteFileSavesAsUtf8WhenTheTextNoLongerFits) {
   EXPECT_TRUE(asked.isEmpty());
   EXPECT_EQ(ReadAll(Path("again.c")), "int \xC3\xA9;\r\n\xC4\x80");
 
-  // Erase returns a pane to UTF-8, as does opening a UTF-8 file.
+  // Opening a UTF-8 file makes the pane UTF-8.
   WriteAll(Path("utf8.c"), "int \xC3\xA9;\r\n");
-  answers = {Path("latin.c"), Path("erased.c"), Path("latin.c"), Path("utf8.c"), Path("opened.c")};
-  form->Cfile1->trigger();
-  form->RzToolbarButton13->trigger();
-  form->Cmemo->insert(wide);
-  form->C1->trigger();
+  answers = {Path("latin.c"), Path("utf8.c"), Path("opened.c")};
   form->Cfile1->trigger();
   form->Cfile1->trigger();
   form->Cmemo->insert(wide);
   form->C1->trigger();
   EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
-  EXPECT_EQ(ReadAll(Path("erased.c")), "\xC4\x80");
   EXPECT_EQ(ReadAll(Path("opened.c")), "\xC4\x80int \xC3\xA9;\r\n");
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
@@ -1098,27 +1098,6 @@ TEST_F(MainWindow, TheOpenDialogLeavesNoCompletionListBehind) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
-TEST_F(Commands, UndoingEraseBringsBackTheSingleByteForm) {
-  const std::string latin = "int \xE9;\r\n";
-  WriteAll(Path("latin.c"), latin);
-  answers = {Path("latin.c"), Path("undone.c"), Path("redone.c")};
-  form->Cfile1->trigger();
-  form->RzToolbarButton13->trigger();
-  QTest::keyClick(form->Cmemo, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(form->Cmemo->text(), QString::fromUtf8("int \xC3\xA9;\r\n"));
-  form->C1->trigger();
-  EXPECT_EQ(ReadAll(Path("undone.c")), latin);
-
-  // Redoing the erase makes the pane UTF-8 again: a character beyond
-  // Latin-1 then saves without a question.
-  QTest::keyClick(form->Cmemo, Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(form->Cmemo->length(), 0);
-  form->Cmemo->insert(QString::fromUtf8("\xE2\x82\xAC"));
-  form->C1->trigger();
-  EXPECT_EQ(ReadAll(Path("redone.c")), "\xE2\x82\xAC");
-  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
-}
-
 TEST_F(Commands, UnsavedCEditsAreAskedAboutBeforeTheyAreLost) {
   WriteAll(Path("a.c"), "int a;\r\n");
   WriteAll(Path("b.c"), "int b;\r\n");
@@ -1490,13 +1469,14 @@ TEST_F(PaneFiles, TranslateCountsTheTextOfAMarkedFileAlone) {
 // A line break typed or pasted takes the line end the file has most, and
 // CR LF in a text from no file.
 TEST_F(PaneFiles, ANewLineBreakTakesTheFilesLineEnd) {
-  // Typed into the pane of a new window, and after an Erase.
+  // Typed into the pane of a new window, and after an Erase, which keeps
+  // the file's line end.
   Type(C(), "int a;\nint b;");
   EXPECT_EQ(Shown(Save("new.c")), Shown("int a;\r\nint b;"));
   Open("lf.c", "int a;\n");
   form->RzToolbarButton13->trigger();
   Type(C(), "int a;\nint b;");
-  EXPECT_EQ(Shown(Save("erased.c")), Shown("int a;\r\nint b;"));
+  EXPECT_EQ(Shown(Save("erased.c")), Shown("int a;\nint b;"));
 
   const struct Case {
     std::string file;
@@ -1685,6 +1665,212 @@ TEST_F(PaneFiles, AUserTypesFileReadsAsItsRowsWhateverItsLineEnds) {
     EXPECT_NE(pascal.find("b:TBeta;"), std::string::npos) << Shown(pascal);
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// A byte-order mark before text that is not UTF-8 is the file's mark all
+// the same: no character of the pane, kept first and once, and the text
+// after it reads one character a byte.
+TEST_F(PaneFiles, AMarkBeforeSingleByteTextIsTheFilesMark) {
+  const std::string text = "int a; /* caf\xE9 */\n";
+  Open("marked.c", Marked(text));
+  EXPECT_EQ(Shown(C()->Bytes()), Shown("int a; /* caf\xC3\xA9 */\n"));
+  form->Translate1->trigger();
+  EXPECT_EQ(form->Status->text(), "Sucess !!!");
+  CtrlHome();
+  Type(C(), "X");
+  EXPECT_EQ(Shown(Save("marked.c")), Shown(Marked("X" + text)));
+  Open("marked.c", Marked(text));
+  CtrlHome();
+  Press(C(), Qt::Key_Delete);
+  EXPECT_EQ(Shown(Save("marked.c")), Shown(Marked(text.substr(1))));
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// Erase empties the text as Select All and Delete do: the pane keeps its
+// file and the file's form, and one undo brings the text back.
+TEST_F(PaneFiles, EraseKeepsTheFileAndItsForm) {
+  Open("lf.c", Marked("int a;\nint b;\n"));
+  form->RzToolbarButton13->trigger();
+  EXPECT_EQ(C()->length(), 0);
+  EXPECT_EQ(C()->FileName, Path("lf.c"));
+  Type(C(), "int x;\nint y;");
+  saveAnswers = {QMessageBox::Yes};
+  form->Exit1->trigger();
+  EXPECT_EQ(asked, (std::vector<QString>{"Save changes to lf.c?"}));
+  EXPECT_EQ(Shown(ReadAll(Path("lf.c"))), Shown(Marked("int x;\nint y;")));
+
+  // A single-byte file stays one; undo and redo of the Erase are one step
+  // each and keep the file.
+  Open("latin.c", "int \xE9;\r\n");
+  form->RzToolbarButton13->trigger();
+  Press(C(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Shown(C()->Bytes()), Shown("int \xC3\xA9;\r\n"));
+  EXPECT_FALSE(C()->isModified());
+  Press(C(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(C()->length(), 0);
+  EXPECT_EQ(C()->FileName, Path("latin.c"));
+  Type(C(), "\xC3\xA9\n");
+  EXPECT_EQ(Shown(Save("latin.c")), Shown("\xE9\r\n"));
+
+  // The Pascal pane's Erase does the same.
+  WriteAll(Path("u.pas"), "a: Integer;\n");
+  answers = {Path("u.pas"), Path("u.pas")};
+  form->Pascalfile1->trigger();
+  form->RzToolbarButton14->trigger();
+  EXPECT_EQ(form->PascalMemo->FileName, Path("u.pas"));
+  Type(form->PascalMemo, "b\nc");
+  form->Pascalfile2Click();
+  EXPECT_EQ(Shown(ReadAll(Path("u.pas"))), Shown("b\nc"));
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+namespace {
+
+// The address space the process takes now.
+std::size_t AddressSpace() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// What of a pane an Open must leave alone when it fails.
+struct PaneState {
+  std::string text;
+  QString file;
+  FileForm form;
+  bool modified;
+  friend bool operator==(const PaneState&, const PaneState&) = default;
+};
+
+PaneState StateOf(TSyntaxMemo* pane) { return {pane->Bytes(), pane->FileName, pane->Form(), pane->isModified()}; }
+
+// A reader's call that fails with an error number of its own.
+int FailOpen(const char*, int, mode_t) { return errno = EACCES, -1; }
+int FailFstat(int, struct stat*) { return errno = EIO, -1; }
+ssize_t FailRead(int, void*, size_t) { return errno = EIO, -1; }
+
+}  // namespace
+
+// An Open that fails at any step, by the menu, the toolbar or a drop, leaves
+// the pane's text, file, form, modified flag and undo history as they were,
+// and says which file and why.
+TEST_F(PaneFiles, AFailedOpenLeavesThePaneAsItWas) {
+  const std::string a = "int a;\nint b;\n";
+  Open("a.c", Marked(a));
+  CtrlEnd();
+  Type(C(), "X");
+  const PaneState before = StateOf(C());
+  ASSERT_TRUE(before.modified);
+
+  QDir(dir.path()).mkdir("folder");
+  WriteAll(Path("b.c"), "int b;\r\n");
+  WriteAll(Path("nul.c"), std::string("int\0b;", 6));
+  const auto open = [&](const QString& file) {
+    answers = {file};
+    form->Cfile1->trigger();
+  };
+  const auto toolbar = [&](const QString& file) {
+    answers = {file};
+    form->RzToolbarButton1->trigger();
+  };
+  const auto drop = [&](const QString& file) { DropFile(C(), file); };
+  const struct Case {
+    const char* what;
+    std::function<void(const QString&)> how;
+    QString file;
+    FileSysCalls calls;
+    std::string message;
+  } cases[] = {
+      {"open refused", open, Path("b.c"),
+       [] {
+         FileSysCalls c = SystemFileSysCalls();
+         c.open = FailOpen;
+         return c;
+       }(),
+       "cannot be opened for reading: Permission denied"},
+      {"fstat failing", toolbar, Path("b.c"),
+       [] {
+         FileSysCalls c = SystemFileSysCalls();
+         c.fstat = FailFstat;
+         return c;
+       }(),
+       "cannot be read: Input/output error"},
+      {"read failing", drop, Path("b.c"),
+       [] {
+         FileSysCalls c = SystemFileSysCalls();
+         c.read = FailRead;
+         return c;
+       }(),
+       "cannot be read: Input/output error"},
+      {"a NUL byte", open, Path("nul.c"), SystemFileSysCalls(), "holds a NUL byte (at byte 3)"},
+      {"a folder dropped", drop, Path("folder"), SystemFileSysCalls(),
+       "cannot be opened for reading: Is a folder, not a regular file"},
+      {"a folder opened", open, Path("folder"), SystemFileSysCalls(),
+       "cannot be opened for reading: Is a folder, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    errors.clear();
+    fileSysCalls = c.calls;
+    c.how(c.file);
+    fileSysCalls = SystemFileSysCalls();
+    ASSERT_EQ(errors.size(), 1u) << c.what;
+    EXPECT_TRUE(errors[0].startsWith("File '" + c.file + "' " + QString::fromStdString(c.message)))
+        << c.what << ": " << errors[0].toStdString();
+    EXPECT_TRUE(StateOf(C()) == before) << c.what;
+  }
+
+  // Memory that runs out while the file is read, decoded or put in the
+  // pane: the address space is held to what the process takes plus a
+  // growing margin, until the file opens.
+  const std::size_t n = std::size_t{16} << 20;
+  std::string big;
+  big.reserve(n);
+  while (big.size() < n) big += "/* " + std::string(92, 'x') + " */\n";
+  WriteAll(Path("big.c"), big);
+  struct rlimit unlimited;
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &unlimited), 0);
+  int readerRefused = 0, loadRefused = 0;
+  bool opened = false;
+  for (std::size_t margin = 0; margin <= 12 * n && !opened; margin += n / 4) {
+    errors.clear();
+    struct rlimit limit = unlimited;
+    limit.rlim_cur = AddressSpace() + margin;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    open(Path("big.c"));
+    ::setrlimit(RLIMIT_AS, &unlimited);
+    if (errors.empty()) {
+      opened = true;
+      break;
+    }
+    ASSERT_EQ(errors.size(), 1u) << margin;
+    const QString name = "File '" + Path("big.c") + "' ";
+    if (errors[0] == name + "cannot be read: The file is too large to hold in memory")
+      ++readerRefused;
+    else if (errors[0] == name + "is too large to open: there is not enough memory for its text")
+      ++loadRefused;
+    else
+      ADD_FAILURE() << margin << ": " << errors[0].toStdString();
+    ASSERT_TRUE(StateOf(C()) == before) << "margin " << margin;
+  }
+  EXPECT_GT(readerRefused, 0);
+  EXPECT_GT(loadRefused, 0);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(C()->Bytes() == big);
+  EXPECT_EQ(C()->FileName, Path("big.c"));
+  EXPECT_FALSE(C()->isModified());
+
+  // The undo history is the one the pane had: the Open, the typed X, the
+  // Open of a.c.
+  Press(C(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(StateOf(C()) == before);
+  Press(C(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Shown(C()->Bytes()), Shown(a));
+  EXPECT_EQ(C()->FileName, Path("a.c"));
+  EXPECT_EQ(Shown(Save("a.c")), Shown(Marked(a)));
+  Press(C(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(C()->length(), 0);
+  EXPECT_TRUE(C()->FileName.isEmpty());
 }
 
 // --- Random keys on generated files ---

@@ -202,11 +202,15 @@ TEST_F(TypesWindow, FailedOpenKeepsTheGridAndCancelDoesNothing) {
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_EQ(form_.Rows().size(), 2u);
 
-  // An empty file leaves one row, the first as it was.
+  // An empty file opens as an empty grid, one empty row; saved back, it
+  // stays empty.
   std::ofstream(dir_ / "empty.txt").close();
-  openName_ = QString::fromStdString((dir_ / "empty.txt").string());
+  openName_ = saveName_ = QString::fromStdString((dir_ / "empty.txt").string());
   form_.RzToolbarButton1->click();
-  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"A", "TA"}}));
+  EXPECT_EQ(form_.Rows(), (std::vector<UserTypeRow>{{"", ""}}));
+  form_.RzToolbarButton2->click();
+  EXPECT_EQ(ReadAll(dir_ / "empty.txt"), "");
+  EXPECT_EQ(errors_.size(), 1u);
 
   // A save that cannot be written is reported and the window stays usable.
   saveName_ = QString::fromStdString((dir_ / "no" / "such" / "t.txt").string());
