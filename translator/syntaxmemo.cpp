@@ -135,6 +135,9 @@ void TSyntaxMemo::LoadBytes(const std::string& bytes, const FileForm& form, cons
     throw std::bad_alloc();
   }
 
+  // One command: whatever line ends the old and new texts bring together
+  // for a moment are settled before the load ends.
+  const Command command(this);
   FileChange change{{FileName, Form()}, {fileName, form}};
   change.load = true;
   change.unmodifiedBefore = !isModified();
