@@ -548,7 +548,7 @@ void TMainForm::SelectShownItem() {
 }
 
 void TMainForm::ListView1SelectItem() {
-  if (loadingList_) return;
+  if (loadingList_ || keepingShownItem_) return;
   const QList<QListWidgetItem*> selected = ListView1->selectedItems();
   if (selected.isEmpty()) return;
   const int row = ListView1->row(selected.front());
@@ -556,17 +556,36 @@ void TMainForm::ListView1SelectItem() {
   // The selection follows the panes: it goes back when the user keeps the
   // edits or the files cannot be loaded.
   if (!MaybeSavePascal()) {
-    SelectShownItem();
+    KeepShownItem();
     return;
   }
   const std::string file = Bytes(ItemFile(selected.front()));
-  RunCommand([this, &file, row] {
+  bool loaded = false;
+  RunCommand([this, &file, row, &loaded] {
     WaitCursor wait;
     LoadPanes(file, lumbrik::UnitFileFor(file));
     shownRow_ = row;
+    loaded = true;
   });
-  SelectShownItem();
+  if (loaded)
+    SelectShownItem();
+  else
+    KeepShownItem();
   UpdateSaveActions();
+}
+
+void TMainForm::KeepShownItem() {
+  SelectShownItem();
+  // The list moves its selection in more than one step for one key or
+  // click, and the steps after this one would select the item again and
+  // ask again. They are no new choice of the user's: they are ignored, and
+  // the shown item is selected once more when the key or click is done.
+  if (keepingShownItem_) return;
+  keepingShownItem_ = true;
+  QTimer::singleShot(0, this, [this] {
+    keepingShownItem_ = false;
+    SelectShownItem();
+  });
 }
 
 bool TMainForm::SavePascalPane(const std::string& file) {

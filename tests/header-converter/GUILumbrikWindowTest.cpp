@@ -37,6 +37,7 @@
 #include "qt_env.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -647,6 +648,7 @@ TEST_F(Window, UnsavedEditsAreAskedAboutFirst) {
   EXPECT_EQ(form->MemoPas->text(), "edited A");
   EXPECT_EQ(form->ListView1->currentRow(), 0);
   EXPECT_EQ(form->ListView1->selectedItems().front()->text(), "a.h");
+  QCoreApplication::processEvents();  // the next choice is a new key or click
 
   // No drops the edits.
   saveAnswer = QMessageBox::No;
@@ -679,6 +681,78 @@ TEST_F(Window, UnsavedEditsAreAskedAboutFirst) {
   EXPECT_EQ(ReadBytes(dir / "A.PAS"), "edited A again\r\n");
   EXPECT_EQ(saveQuestions.size(), 6);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Moving in the list by key or click with unsaved edits asks once; Cancel
+// keeps the edits, and the list keeps showing the item whose files the
+// panes hold, whichever way it was moved.
+TEST_F(Window, CancellingTheQuestionOfTheListKeepsTheEditsAndTheItemAndAsksOnce) {
+  for (const char* name : {"a.h", "b.h", "c.h", "d.h"})
+    WriteBytes(dir / name, std::string("int ") + name[0] + "(int x);\n");
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "a.h"), Q(dir / "b.h"), Q(dir / "c.h"), Q(dir / "d.h")};
+  form->actOpen->trigger();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  // From b.h, so that every key has somewhere to go.
+  form->ListView1->setCurrentRow(1);
+  ASSERT_TRUE(form->MemoC->text().startsWith("int b"));
+
+  struct Move {
+    const char* what;
+    std::function<void()> move;
+  };
+  const auto key = [this](Qt::Key k) { return [this, k] { QTest::keyClick(form->ListView1, k); }; };
+  const Move moves[] = {
+      {"Down", key(Qt::Key_Down)},
+      {"Up", key(Qt::Key_Up)},
+      {"Home", key(Qt::Key_Home)},
+      {"End", key(Qt::Key_End)},
+      {"PageDown", key(Qt::Key_PageDown)},
+      {"PageUp", key(Qt::Key_PageUp)},
+      {"click on d.h",
+       [this] {
+         const QRect at = form->ListView1->visualItemRect(form->ListView1->item(3));
+         QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, at.center());
+       }},
+  };
+  for (const Move& m : moves) {
+    form->MemoPas->setText("edited B");
+    form->ListView1->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->ListView1->hasFocus(); }));
+    saveQuestions.clear();
+    saveAnswer = QMessageBox::Cancel;
+    m.move();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saveQuestions.join("|").toStdString(), "Save changes to B.PAS?") << m.what;
+    EXPECT_EQ(form->MemoPas->text(), "edited B") << m.what;
+    EXPECT_TRUE(form->MemoPas->isModified()) << m.what;
+    EXPECT_TRUE(form->MemoC->text().startsWith("int b")) << m.what;
+    EXPECT_EQ(form->ListView1->currentRow(), 1) << m.what;
+    ASSERT_EQ(form->ListView1->selectedItems().size(), 1) << m.what;
+    EXPECT_EQ(form->ListView1->selectedItems().front()->text(), "b.h") << m.what;
+  }
+
+  // No drops the edits and moves on, asking once.
+  saveQuestions.clear();
+  saveAnswer = QMessageBox::No;
+  QTest::keyClick(form->ListView1, Qt::Key_Down);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(saveQuestions.join("|").toStdString(), "Save changes to B.PAS?");
+  EXPECT_TRUE(form->MemoC->text().startsWith("int c"));
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit C;"));
+  EXPECT_EQ(form->ListView1->currentRow(), 2);
+  EXPECT_EQ(ReadBytes(dir / "B.PAS").substr(0, 7), "unit B;");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+
+  // An item whose files cannot be loaded says so once, and the list goes
+  // back to the item shown.
+  std::filesystem::remove(dir / "D.PAS");
+  QTest::keyClick(form->ListView1, Qt::Key_End);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+  EXPECT_EQ(form->ListView1->currentRow(), 2);
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit C;"));
 }
 
 // Open shows a wait cursor while it converts, but not over the overwrite
