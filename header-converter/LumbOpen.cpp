@@ -1,5 +1,6 @@
 #include "LumbOpen.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "filebytes.h"
@@ -37,11 +38,15 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle) {
   view.LoadPanes(files.front(), UnitFileFor(files.front()));
 }
 
+std::string CannotOpenMessage(const std::string& file, const std::string& reason) {
+  return "Cannot open file \"" + file + "\". " + reason;
+}
+
 std::string ReadPaneFile(const std::string& file) {
   try {
     return ReadFileBytes(file);
   } catch (const FileReadError& e) {
-    throw std::runtime_error("Cannot open file \"" + file + "\". " + e.Reason());
+    throw std::runtime_error(CannotOpenMessage(file, e.Code() == ENOMEM ? TooLargeToOpen : e.Reason()));
   }
 }
 

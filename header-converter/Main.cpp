@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -80,6 +81,20 @@ std::string IncompleteReason(const QString& part) {
       static_cast<rlim_t>(info.size()) >= limit.rlim_cur)
     return std::generic_category().message(EFBIG);
   return {};
+}
+
+// The text of a pane's file made ready in the pane (TLumbMemo::Prepare).
+// Throws std::runtime_error naming the file and saying why it cannot be
+// opened: it cannot be read, it is no text, or it is too large to hold.
+TLumbPaneDocument PreparedFile(TLumbMemo* pane, const std::string& file) {
+  try {
+    // The file's bytes are let go once they are decoded.
+    const LumbPaneText text = PaneTextOf(lumbrik::ReadPaneFile(file), file);
+    return pane->Prepare(text, file);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  throw std::runtime_error(lumbrik::CannotOpenMessage(file, lumbrik::TooLargeToOpen));
 }
 
 // Gives `to` the pages and the print options of `from`, for a PDF file.
@@ -530,12 +545,27 @@ void TMainForm::AddItem(const std::string& caption, const std::string& file) {
 }
 
 void TMainForm::LoadPanes(const std::string& header, const std::string& unit) {
-  // Both files are read before either pane changes, so the panes always
-  // show one header and its unit.
-  const LumbPaneText c = PaneTextOf(lumbrik::ReadPaneFile(header), header);
-  const LumbPaneText pas = PaneTextOf(lumbrik::ReadPaneFile(unit), unit);
-  MemoC->Load(c, header);
-  MemoPas->Load(pas, unit);
+  // Both texts are made ready before either pane changes, and the header's
+  // pane goes back when the unit's cannot take its text: the panes always
+  // show one header and its unit, and a load that fails leaves both as they
+  // were.
+  TLumbPaneDocument c = PreparedFile(MemoC, header);
+  TLumbPaneDocument pas = PreparedFile(MemoPas, unit);
+  std::optional<TLumbPaneDocument> shownC;
+  try {
+    shownC.emplace(MemoC->Show(std::move(c)));
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(lumbrik::CannotOpenMessage(header, lumbrik::TooLargeToOpen));
+  }
+  try {
+    MemoPas->Show(std::move(pas));
+  } catch (const std::bad_alloc&) {
+    try {
+      MemoC->Show(std::move(*shownC));
+    } catch (const std::bad_alloc&) {
+    }
+    throw std::runtime_error(lumbrik::CannotOpenMessage(unit, lumbrik::TooLargeToOpen));
+  }
 }
 
 void TMainForm::SelectShownItem() {
@@ -593,7 +623,7 @@ bool TMainForm::SavePascalPane(const std::string& file) {
   const std::optional<FileForm> form =
       FormToSave(this, QApplication::applicationName(), text, MemoPas->Form(), FromBytes(file));
   if (!form) return false;
-  lumbrik::WriteFileReplacing(file, MemoPas->FileBytes(text, *form, file));
+  lumbrik::WriteFileReplacing(file, PaneFileBytes(text, *form, file));
   // The pane's own file now has that form: a later Save asks no more.
   if (file == MemoPas->FileName()) MemoPas->Saved(*form);
   return true;

@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -46,10 +47,27 @@
 #include "HelpViewer.h"
 #include "LumbTestSupport.h"
 #include "Main.h"
+#include "filesyscalls.h"
 #include "frmAbout.h"
 
 using namespace lumbrik;
 using namespace lumbrik::test;
+
+// Allocations of at least BigAllocation bytes: while bigAllocationsToPass
+// is not negative, that many succeed and the next one fails, as it would
+// when the memory runs out; the editor's own allocations included.
+namespace {
+constexpr std::size_t BigAllocation = std::size_t(1) << 20;
+long bigAllocationsToPass = -1;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size >= BigAllocation && bigAllocationsToPass >= 0 && bigAllocationsToPass-- == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -755,6 +773,137 @@ TEST_F(Window, CancellingTheQuestionOfTheListKeepsTheEditsAndTheItemAndAsksOnce)
   EXPECT_TRUE(form->MemoPas->text().startsWith("unit C;"));
 }
 
+// Reading through FailingReads: while readCallsToPass is not negative, that
+// many calls of open, fstat and read succeed and the next fails (EIO).
+int readCallsToPass = -1;
+bool ReadCallFails() {
+  if (readCallsToPass < 0 || readCallsToPass-- > 0) return false;
+  errno = EIO;
+  return true;
+}
+FileSysCalls FailingReads() {
+  FileSysCalls calls = SystemFileSysCalls();
+  calls.open = [](const char* path, int flags, mode_t mode) {
+    return ReadCallFails() ? -1 : SystemFileSysCalls().open(path, flags, mode);
+  };
+  calls.fstat = [](int fd, struct stat* st) { return ReadCallFails() ? -1 : SystemFileSysCalls().fstat(fd, st); };
+  calls.read = [](int fd, void* buffer, size_t count) -> ssize_t {
+    return ReadCallFails() ? -1 : SystemFileSysCalls().read(fd, buffer, count);
+  };
+  return calls;
+}
+
+// What a pane shows and holds: its text, file, form and modified flag.
+struct PaneState {
+  std::string text;
+  std::string file;
+  FileForm form;
+  bool modified;
+  bool operator==(const PaneState&) const = default;
+};
+PaneState StateOf(const TLumbMemo* pane) { return {pane->Bytes(), pane->FileName(), pane->Form(), pane->isModified()}; }
+
+// Selecting an item whose files fail to load at any step (a system call of
+// the reading, the decoding, the memory while reading, decoding or filling
+// the pane) leaves both panes as they were, with their undo history, and
+// says which file and why in words; the list goes back to the item shown.
+TEST_F(Window, ALoadThatFailsAtAnyStepLeavesBothPanesAsTheyWere) {
+  WriteBytes(dir / "a.h", "int a(int x);\n");
+  WriteBytes(dir / "b.h", "int b(int x);\n");
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "a.h"), Q(dir / "b.h")};
+  form->actOpen->trigger();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  // Both panes edited; the unit's edits are let go when asked.
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  Type("c");
+  ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+  Type("p");
+  saveAnswer = QMessageBox::No;
+  const PaneState c = StateOf(form->MemoC), pas = StateOf(form->MemoPas);
+  ASSERT_EQ(c.text, "cint a(int x);");
+  ASSERT_TRUE(pas.modified);
+
+  const std::string header = dir / "b.h", unit = dir / "B.PAS";
+  // Returns the error of selecting b.h, checking that nothing changed.
+  auto selectB = [&](const std::string& what) {
+    errors.clear();
+    form->ListView1->setCurrentRow(1);
+    QCoreApplication::processEvents();
+    if (errors.isEmpty()) return false;
+    EXPECT_EQ(errors.size(), 1) << what;
+    EXPECT_EQ(StateOf(form->MemoC), c) << what;
+    EXPECT_EQ(StateOf(form->MemoPas), pas) << what;
+    EXPECT_EQ(form->ListView1->currentRow(), 0) << what;
+    EXPECT_TRUE(errors.front().contains(Q(header)) || errors.front().contains(Q(unit)))
+        << what << ": " << errors.front().toStdString();
+    // The undo history is the pane's own still.
+    form->MemoC->undo();
+    EXPECT_EQ(form->MemoC->text(), "int a(int x);") << what;
+    form->MemoC->redo();
+    EXPECT_EQ(StateOf(form->MemoC), c) << what;
+    return true;
+  };
+
+  // Each system call of the reading fails in turn.
+  const FileSysCalls failing = FailingReads();
+  int failures = 0;
+  for (int n = 0;; ++n) {
+    readCallsToPass = n;
+    fileSysCalls = failing;
+    const std::string what = "system call " + std::to_string(n + 1);
+    const bool failed = selectB(what);
+    fileSysCalls = SystemFileSysCalls();
+    if (!failed) break;
+    ++failures;
+    EXPECT_TRUE(errors.front().startsWith("Cannot open file \"") && errors.front().endsWith("Input/output error"))
+        << what << ": " << errors.front().toStdString();
+    ASSERT_LT(n, 50);
+  }
+  EXPECT_GE(failures, 6) << "open, fstat and read of both files";
+  // That last load went through: back to a.h's files as they were.
+  ASSERT_TRUE(form->MemoC->text().startsWith("int b"));
+  form->ListView1->setCurrentRow(0);
+  QCoreApplication::processEvents();
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  Type("c");
+  ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+  Type("p");
+  ASSERT_EQ(StateOf(form->MemoC), c);
+  ASSERT_EQ(StateOf(form->MemoPas).text, pas.text);
+
+  // A unit that is no text.
+  WriteBytes(unit, std::string("unit B;\0\r\n", 10));
+  ASSERT_TRUE(selectB("a NUL byte"));
+  EXPECT_TRUE(errors.front().contains("NUL")) << errors.front().toStdString();
+  WriteBytes(unit, "unit B;\r\n");
+
+  // The memory runs out at each large allocation in turn: a few megabytes
+  // of header and unit.
+  std::string big;
+  while (big.size() < 3 * BigAllocation) big += "int b(int x); /* caf\xC3\xA9 */\n";
+  WriteBytes(header, big);
+  WriteBytes(unit, big);
+  failures = 0;
+  for (int n = 0;; ++n) {
+    const std::string what = "allocation " + std::to_string(n + 1);
+    bigAllocationsToPass = n;
+    const bool failed = selectB(what);
+    bigAllocationsToPass = -1;
+    if (!failed) break;
+    ++failures;
+    EXPECT_TRUE(errors.front().startsWith("Cannot open file \"") &&
+                errors.front().endsWith(". The file is too large to open"))
+        << what << ": " << errors.front().toStdString();
+    ASSERT_LT(n, 50);
+  }
+  EXPECT_GE(failures, 6) << "reading, decoding and filling both panes";
+  EXPECT_EQ(form->MemoC->Bytes(), big.substr(0, big.size() - 1));
+}
+
 // Open shows a wait cursor while it converts, but not over the overwrite
 // question, and none after it.
 TEST_F(Window, OpenShowsAWaitCursorWhileItWorks) {
@@ -1333,7 +1482,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
     // Save: a single-byte unit that gained a character beyond it asks; No
     // writes nothing and keeps the edits, Yes writes UTF-8.
     const std::string shown = pane->Bytes();
-    if (!shown.empty() && shown.back() == '\r' && loaded.finalLineEnd == "\n") ++crBeforeLf;
+    if (!shown.empty() && shown.back() == '\r' && loaded.form.heldLastLineEnd == LineEnd::Lf) ++crBeforeLf;
     const bool beyondLatin1 = latin1 && shown.find(euro) != std::string::npos;
     const qsizetype questions = boxes.Shown.size();
     boxes.Answer = pick(3) == 0 ? QMessageBox::No : QMessageBox::Yes;
@@ -1369,7 +1518,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
       const std::vector<std::string> shownLines = LinesWithEnds(shown);
       const std::string& lastEnded = shownLines.size() > 1 ? shownLines[shownLines.size() - 2] : shownLines.back();
       const std::size_t end = lastEnded.find_first_of("\r\n");
-      EXPECT_TRUE(loaded.finalLineEnd.empty() && shownLines.back().empty() && end != std::string::npos &&
+      EXPECT_TRUE(!loaded.form.heldLastLineEnd && shownLines.back().empty() && end != std::string::npos &&
                   reread.utf8 + lastEnded.substr(end) == shown)
           << what << "\n  shown: " << ::testing::PrintToString(shown)
           << "\n  saved: " << ::testing::PrintToString(saved);
