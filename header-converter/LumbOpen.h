@@ -66,9 +66,6 @@ std::string ReadPaneFile(const std::string& file);
 // place could not put the old content back, "; the file is damaged").
 void WriteFileReplacing(const std::string& file, const std::string& bytes);
 
-// The lines of a text: split at LF, a CR before it dropped; a final line
-// end adds no empty line.
-std::vector<std::string> SplitLines(const std::string& text);
 // Every line followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

@@ -49,6 +49,7 @@
 #include "Main.h"
 #include "filesyscalls.h"
 #include "frmAbout.h"
+#include "textlines.h"
 
 using namespace lumbrik;
 using namespace lumbrik::test;
@@ -78,8 +79,9 @@ long SelectionStart(QsciScintilla* pane) { return pane->SendScintilla(QsciScinti
 // Lines of a settings file as "key=value" strings, CR LF ends checked.
 std::vector<std::string> IniLines(const std::string& file) {
   const std::string text = ReadBytes(file);
-  EXPECT_EQ(JoinCrLf(SplitLines(text)), text) << "not CR LF";
-  return SplitLines(text);
+  const std::vector<std::string> lines = SplitLineTexts(text, LineBreaks::Lf);
+  EXPECT_EQ(JoinCrLf(lines), text) << "not CR LF";
+  return lines;
 }
 
 // Whether bytes are a whole PDF document.
