@@ -904,6 +904,18 @@ TEST_F(Window, ALoadThatFailsAtAnyStepLeavesBothPanesAsTheyWere) {
   }
   EXPECT_GE(failures, 6) << "reading, decoding and filling both panes";
   EXPECT_EQ(form->MemoC->Bytes(), big.substr(0, big.size() - 1));
+
+  // File > Open loads the panes the same way.
+  const PaneState bigC = StateOf(form->MemoC), bigPas = StateOf(form->MemoPas);
+  WriteBytes(unit, std::string("unit B;\0\r\n", 10));
+  chosen = {Q(header)};
+  answer = OverwriteAnswer::No;
+  errors.clear();
+  form->actOpen->trigger();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors.front().contains(Q(unit))) << errors.front().toStdString();
+  EXPECT_EQ(StateOf(form->MemoC), bigC);
+  EXPECT_EQ(StateOf(form->MemoPas), bigPas);
 }
 
 // Open shows a wait cursor while it converts, but not over the overwrite
