@@ -132,9 +132,12 @@ TLumbPaneDocument TLumbMemo::Prepare(const LumbPaneText& text, const std::string
   // history, which would otherwise hold a second copy of the text.
   const QSignalBlocker quiet(this);
   TLumbPaneDocument own = Show(TLumbPaneDocument(this, document, text.form, fileName));
+  const long readOnly = SendScintilla(SCI_GETREADONLY);
+  SendScintilla(SCI_SETREADONLY, 0L);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
   const bool filled = Fits(this, [&] { SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), text.utf8.c_str()); });
   SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  SendScintilla(SCI_SETREADONLY, readOnly);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
   TLumbPaneDocument prepared = Show(std::move(own));
