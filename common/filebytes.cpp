@@ -243,6 +243,21 @@ PaneText DecodeFileText(std::string_view bytes, const std::string& fileName) {
   return text;
 }
 
+namespace {
+
+// How many bytes the UTF-8 character at `i` has when a single-byte
+// (Latin-1) file can hold it: 1 up to U+007F, 2 for U+0080 to U+00FF (the
+// two-byte forms led by C2 and C3); 0 when it cannot.
+std::size_t Latin1CharLength(std::string_view utf8, std::size_t i) {
+  const auto c = static_cast<unsigned char>(utf8[i]);
+  if (c < 0x80) return 1;
+  if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+    return 2;
+  return 0;
+}
+
+}  // namespace
+
 std::string EncodeFileText(std::string_view utf8, const FileForm& form, const std::string& fileName) {
   std::string out;
   out.reserve(utf8.size() + ByteOrderMark.size());
@@ -253,16 +268,16 @@ std::string EncodeFileText(std::string_view utf8, const FileForm& form, const st
   }
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
-               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-      out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-      ++i;
-    } else {
-      throw std::runtime_error("File '" + fileName + "' was not written: line " +
-                               std::to_string(FirstLineBeyondLatin1(utf8).value_or(1)) +
-                               " holds a character that a single-byte (Latin-1) file cannot hold");
+    switch (Latin1CharLength(utf8, i)) {
+      case 1: out += static_cast<char>(c); break;
+      case 2:
+        out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+        ++i;
+        break;
+      default:
+        throw std::runtime_error("File '" + fileName + "' was not written: line " +
+                                 std::to_string(FirstLineBeyondLatin1(utf8).value_or(1)) +
+                                 " holds a character that a single-byte (Latin-1) file cannot hold");
     }
   }
   return out;
@@ -273,13 +288,9 @@ std::optional<int> FirstLineBeyondLatin1(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     if (c == '\n' || (c == '\r' && (i + 1 == utf8.size() || utf8[i + 1] != '\n'))) ++line;
-    if (c < 0x80) continue;
-    // U+0080 to U+00FF are the two-byte forms led by C2 and C3.
-    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-      ++i;
-      continue;
-    }
-    return line;
+    const std::size_t length = Latin1CharLength(utf8, i);
+    if (length == 0) return line;
+    i += length - 1;
   }
   return std::nullopt;
 }

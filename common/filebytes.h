@@ -54,6 +54,11 @@ struct FileForm {
   bool latin1 = false;
   // The line end a new line takes: the file's most common.
   LineEnd lineEnd = LineEnd::CrLf;
+  // The line end after the file's last line, where a pane holds it aside
+  // and shows no empty line after it: Save writes it after the text. None
+  // when the last line has none, and for a pane that shows every line end
+  // as part of its text.
+  std::optional<LineEnd> heldLastLineEnd;
 
   friend bool operator==(const FileForm&, const FileForm&) = default;
 };

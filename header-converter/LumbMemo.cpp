@@ -2,7 +2,11 @@
 
 #include <QFont>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 LumbPaneText PaneTextOf(std::string_view bytes, const std::string& fileName) {
@@ -18,10 +22,42 @@ LumbPaneText PaneTextOf(std::string_view bytes, const std::string& fileName) {
   if (end > 0 && utf8[end - 1] == '\n') --end;
   if (end > 0 && utf8[end - 1] == '\r') --end;
   if (end == 0) end = n;
-  text.finalLineEnd = utf8.substr(end);
+  const std::string_view held = std::string_view(utf8).substr(end);
+  if (held == "\r\n")
+    text.form.heldLastLineEnd = LineEnd::CrLf;
+  else if (held == "\n")
+    text.form.heldLastLineEnd = LineEnd::Lf;
+  else if (held == "\r")
+    text.form.heldLastLineEnd = LineEnd::Cr;
   utf8.resize(end);
   text.utf8 = std::move(utf8);
   return text;
+}
+
+std::string PaneFileBytes(std::string_view utf8, const FileForm& form, const std::string& fileName) {
+  std::string bytes = EncodeFileText(utf8, form, fileName);
+  if (utf8.empty() || !form.heldLastLineEnd) return bytes;
+  // A CR that ends the text and an LF after it would read back as one line
+  // end, and the pane's last, empty line would be lost: the text's last line
+  // ends as a new line does, or with CR LF where that is an LF alone.
+  LineEnd last = *form.heldLastLineEnd;
+  if (utf8.back() == '\r' && last == LineEnd::Lf) last = form.lineEnd == LineEnd::Lf ? LineEnd::CrLf : form.lineEnd;
+  bytes += LineEndBytes(last);
+  return bytes;
+}
+
+TLumbPaneDocument::TLumbPaneDocument(TLumbPaneDocument&& other) noexcept
+    : pane_(other.pane_),
+      document_(std::exchange(other.document_, nullptr)),
+      form_(std::move(other.form_)),
+      fileName_(std::move(other.fileName_)),
+      caret_(other.caret_),
+      anchor_(other.anchor_),
+      firstLine_(other.firstLine_),
+      xOffset_(other.xOffset_) {}
+
+TLumbPaneDocument::~TLumbPaneDocument() {
+  if (document_) pane_->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document_);
 }
 
 TLumbMemo::TLumbMemo(QWidget* parent) : TTextPane(parent) {
@@ -29,23 +65,110 @@ TLumbMemo::TLumbMemo(QWidget* parent) : TTextPane(parent) {
   setMarginWidth(1, 0);
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
   SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+  // The programs end every line they write with CR LF.
+  FileForm form;
+  form.heldLastLineEnd = LineEnd::CrLf;
+  SetForm(form);
 }
 
-void TLumbMemo::Load(const LumbPaneText& text, const std::string& fileName) {
-  // Loading is no edit: nothing goes to the undo history, which would
-  // otherwise hold a second copy of the text.
+TLumbMemo::DocumentSettings TLumbMemo::documentSettings() const {
+  return {SendScintilla(SCI_GETCODEPAGE), SendScintilla(SCI_GETTABWIDTH),   SendScintilla(SCI_GETINDENT),
+          SendScintilla(SCI_GETUSETABS),  SendScintilla(SCI_GETTABINDENTS), SendScintilla(SCI_GETBACKSPACEUNINDENTS),
+          SendScintilla(SCI_GETREADONLY)};
+}
+
+void TLumbMemo::applyDocumentSettings(const DocumentSettings& s, const FileForm& form) {
+  SendScintilla(SCI_SETCODEPAGE, s.codePage);
+  SendScintilla(SCI_SETTABWIDTH, s.tabWidth);
+  SendScintilla(SCI_SETINDENT, s.indent);
+  SendScintilla(SCI_SETUSETABS, s.useTabs);
+  SendScintilla(SCI_SETTABINDENTS, s.tabIndents);
+  SendScintilla(SCI_SETBACKSPACEUNINDENTS, s.backspaceUnindents);
+  SendScintilla(SCI_SETREADONLY, s.readOnly);
+  SetForm(form);
+}
+
+namespace {
+
+// Runs a message of the editor's that may want memory; false when it ran
+// out. The editor may catch the failure itself and report it only in its
+// status, or let it go through.
+bool Fits(QsciScintillaBase* editor, const std::function<void()>& message) {
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSTATUS, static_cast<long>(QsciScintillaBase::SC_STATUS_OK));
+  bool fits = false;
+  try {
+    message();
+    fits = editor->SendScintilla(QsciScintillaBase::SCI_GETSTATUS) != QsciScintillaBase::SC_STATUS_BADALLOC;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSTATUS, static_cast<long>(QsciScintillaBase::SC_STATUS_OK));
+  return fits;
+}
+
+}  // namespace
+
+bool TLumbMemo::setDocument(void* document, void* fallback) {
+  if (Fits(this, [&] { SendScintilla(SCI_SETDOCPOINTER, 0UL, document); })) return true;
+  SendScintilla(SCI_SETDOCPOINTER, 0UL, fallback);
+  return false;
+}
+
+TLumbPaneDocument TLumbMemo::Prepare(const LumbPaneText& text, const std::string& fileName) {
+  void* document = nullptr;
+  if (!Fits(this,
+            [&] {
+              document = reinterpret_cast<void*>(SendScintilla(SCI_CREATEDOCUMENT,
+                                                               static_cast<unsigned long>(text.utf8.size()),
+                                                               static_cast<long>(SC_DOCUMENTOPTION_DEFAULT)));
+            }) ||
+      !document) {
+    if (document) SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    throw std::bad_alloc();
+  }
+  // The editor fills only the document it shows: the new one is shown while
+  // it is filled, with no signal, and the pane's own put back before
+  // anything is painted. Loading is no edit: nothing goes to the undo
+  // history, which would otherwise hold a second copy of the text.
+  const QSignalBlocker quiet(this);
+  TLumbPaneDocument own = Show(TLumbPaneDocument(this, document, text.form, fileName));
+  const long readOnly = SendScintilla(SCI_GETREADONLY);
+  SendScintilla(SCI_SETREADONLY, 0L);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-  SendScintilla(SCI_CLEARALL);
-  SendScintilla(SCI_EMPTYUNDOBUFFER);
-  SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), text.utf8.c_str());
+  const bool filled = Fits(this, [&] { SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), text.utf8.c_str()); });
   SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+  SendScintilla(SCI_SETREADONLY, readOnly);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETSAVEPOINT);
-  SendScintilla(SCI_GOTOPOS, 0L);
-  SetForm(text.form);
-  fileName_ = fileName;
-  finalLineEnd_ = text.finalLineEnd;
+  TLumbPaneDocument prepared = Show(std::move(own));
+  if (!filled) throw std::bad_alloc();
+  prepared.caret_ = prepared.anchor_ = prepared.firstLine_ = prepared.xOffset_ = 0;
+  return prepared;
 }
+
+TLumbPaneDocument TLumbMemo::Show(TLumbPaneDocument document) {
+  void* shown = reinterpret_cast<void*>(SendScintilla(SCI_GETDOCPOINTER));
+  SendScintilla(SCI_ADDREFDOCUMENT, 0UL, shown);
+  TLumbPaneDocument previous(this, shown, Form(), fileName_);
+  previous.caret_ = SendScintilla(SCI_GETCURRENTPOS);
+  previous.anchor_ = SendScintilla(SCI_GETANCHOR);
+  previous.firstLine_ = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  previous.xOffset_ = SendScintilla(SCI_GETXOFFSET);
+  const DocumentSettings settings = documentSettings();
+  const bool done = setDocument(document.document_, shown);
+  // The view shows its document from the start: the caret and the scroll
+  // go where they were.
+  const TLumbPaneDocument& now = done ? document : previous;
+  SendScintilla(SCI_SETSEL, now.anchor_, now.caret_);
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, now.firstLine_);
+  SendScintilla(SCI_SETXOFFSET, now.xOffset_);
+  if (!done) throw std::bad_alloc();
+  applyDocumentSettings(settings, document.form_);
+  fileName_ = document.fileName_;
+  return previous;
+}
+
+void TLumbMemo::Load(const LumbPaneText& text, const std::string& fileName) { Show(Prepare(text, fileName)); }
 
 std::string TLumbMemo::Bytes() const {
   const long n = SendScintilla(SCI_GETLENGTH);
@@ -55,22 +178,7 @@ std::string TLumbMemo::Bytes() const {
   return std::string(p, static_cast<std::size_t>(n));
 }
 
-std::string TLumbMemo::FileBytes(std::string_view utf8, const FileForm& form, const std::string& fileName) const {
-  std::string bytes = EncodeFileText(utf8, form, fileName);
-  if (!utf8.empty()) bytes += LastLineEnd(utf8, form.lineEnd);
-  return bytes;
-}
-
-std::string TLumbMemo::FileBytes() const { return FileBytes(Bytes(), Form(), fileName_); }
-
-std::string_view TLumbMemo::LastLineEnd(std::string_view utf8, LineEnd newLine) const {
-  // A CR that ends the text and an LF after it would read back as one line
-  // end, and the pane's last, empty line would be lost: the text's last line
-  // ends as a new line does, or with CR LF where that is an LF alone.
-  if (utf8.back() == '\r' && finalLineEnd_ == "\n")
-    return newLine == LineEnd::Lf ? LineEndBytes(LineEnd::CrLf) : LineEndBytes(newLine);
-  return finalLineEnd_;
-}
+std::string TLumbMemo::FileBytes() const { return PaneFileBytes(Bytes(), Form(), fileName_); }
 
 void TLumbMemo::keyPressEvent(QKeyEvent* event) {
   const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;

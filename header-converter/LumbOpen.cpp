@@ -1,5 +1,6 @@
 #include "LumbOpen.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "filebytes.h"
@@ -37,11 +38,15 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle) {
   view.LoadPanes(files.front(), UnitFileFor(files.front()));
 }
 
+std::string CannotOpenMessage(const std::string& file, const std::string& reason) {
+  return "Cannot open file \"" + file + "\". " + reason;
+}
+
 std::string ReadPaneFile(const std::string& file) {
   try {
     return ReadFileBytes(file);
   } catch (const FileReadError& e) {
-    throw std::runtime_error("Cannot open file \"" + file + "\". " + e.Reason());
+    throw std::runtime_error(CannotOpenMessage(file, e.Code() == ENOMEM ? TooLargeToOpen : e.Reason()));
   }
 }
 
@@ -52,21 +57,6 @@ void WriteFileReplacing(const std::string& file, const std::string& bytes) {
     const std::string note = e.OldFileNote();
     throw std::runtime_error("Cannot create file \"" + file + "\". " + e.Reason() + (note.empty() ? "" : "; " + note));
   }
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = text.size();
-    std::size_t stop = end;
-    if (!last && stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {

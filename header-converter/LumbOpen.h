@@ -47,9 +47,15 @@ void FileOpen(OpenView& view, LumbEngine& engine, bool explicitStyle);
 // The file name without its folder.
 std::string BareName(const std::string& file);
 
+// The message of a file that cannot be opened: Cannot open file "NAME". REASON
+std::string CannotOpenMessage(const std::string& file, const std::string& reason);
+// The reason when the file's text cannot be held in memory.
+inline constexpr const char* TooLargeToOpen = "The file is too large to open";
+
 // The whole file as bytes, read as ReadFileBytes does (a file that is not a
 // regular file refused without waiting); throws std::runtime_error with the
-// message Cannot open file "NAME". REASON
+// message CannotOpenMessage gives (TooLargeToOpen when its content cannot be
+// held in memory).
 std::string ReadPaneFile(const std::string& file);
 
 // Replaces the file's content by bytes as WriteFileAtomic does (mode, owner
@@ -60,9 +66,6 @@ std::string ReadPaneFile(const std::string& file);
 // place could not put the old content back, "; the file is damaged").
 void WriteFileReplacing(const std::string& file, const std::string& bytes);
 
-// The lines of a text: split at LF, a CR before it dropped; a final line
-// end adds no empty line.
-std::vector<std::string> SplitLines(const std::string& text);
 // Every line followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

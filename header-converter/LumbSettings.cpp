@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "LumbOpen.h"
+#include "textlines.h"
 
 namespace lumbrik {
 
@@ -141,7 +142,7 @@ IniFile::IniFile(std::string name, const std::string& readFrom) : name_(std::mov
   std::error_code ec;
   const std::string& source = fs::exists(name_, ec) || readFrom.empty() ? name_ : readFrom;
   if (!fs::exists(source, ec)) return;
-  lines_ = SplitLines(ReadPaneFile(source));
+  lines_ = SplitLineTexts(ReadPaneFile(source), LineBreaks::Lf);
 }
 
 int IniFile::FindSection(const std::string& section) const {

@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -80,6 +81,20 @@ std::string IncompleteReason(const QString& part) {
       static_cast<rlim_t>(info.size()) >= limit.rlim_cur)
     return std::generic_category().message(EFBIG);
   return {};
+}
+
+// The text of a pane's file made ready in the pane (TLumbMemo::Prepare).
+// Throws std::runtime_error naming the file and saying why it cannot be
+// opened: it cannot be read, it is no text, or it is too large to hold.
+TLumbPaneDocument PreparedFile(TLumbMemo* pane, const std::string& file) {
+  try {
+    // The file's bytes are let go once they are decoded.
+    const LumbPaneText text = PaneTextOf(lumbrik::ReadPaneFile(file), file);
+    return pane->Prepare(text, file);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  throw std::runtime_error(lumbrik::CannotOpenMessage(file, lumbrik::TooLargeToOpen));
 }
 
 // Gives `to` the pages and the print options of `from`, for a PDF file.
@@ -530,12 +545,27 @@ void TMainForm::AddItem(const std::string& caption, const std::string& file) {
 }
 
 void TMainForm::LoadPanes(const std::string& header, const std::string& unit) {
-  // Both files are read before either pane changes, so the panes always
-  // show one header and its unit.
-  const LumbPaneText c = PaneTextOf(lumbrik::ReadPaneFile(header), header);
-  const LumbPaneText pas = PaneTextOf(lumbrik::ReadPaneFile(unit), unit);
-  MemoC->Load(c, header);
-  MemoPas->Load(pas, unit);
+  // Both texts are made ready before either pane changes, and the header's
+  // pane goes back when the unit's cannot take its text: the panes always
+  // show one header and its unit, and a load that fails leaves both as they
+  // were.
+  TLumbPaneDocument c = PreparedFile(MemoC, header);
+  TLumbPaneDocument pas = PreparedFile(MemoPas, unit);
+  std::optional<TLumbPaneDocument> shownC;
+  try {
+    shownC.emplace(MemoC->Show(std::move(c)));
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(lumbrik::CannotOpenMessage(header, lumbrik::TooLargeToOpen));
+  }
+  try {
+    MemoPas->Show(std::move(pas));
+  } catch (const std::bad_alloc&) {
+    try {
+      MemoC->Show(std::move(*shownC));
+    } catch (const std::bad_alloc&) {
+    }
+    throw std::runtime_error(lumbrik::CannotOpenMessage(unit, lumbrik::TooLargeToOpen));
+  }
 }
 
 void TMainForm::SelectShownItem() {
@@ -548,7 +578,7 @@ void TMainForm::SelectShownItem() {
 }
 
 void TMainForm::ListView1SelectItem() {
-  if (loadingList_) return;
+  if (loadingList_ || keepingShownItem_) return;
   const QList<QListWidgetItem*> selected = ListView1->selectedItems();
   if (selected.isEmpty()) return;
   const int row = ListView1->row(selected.front());
@@ -556,17 +586,36 @@ void TMainForm::ListView1SelectItem() {
   // The selection follows the panes: it goes back when the user keeps the
   // edits or the files cannot be loaded.
   if (!MaybeSavePascal()) {
-    SelectShownItem();
+    KeepShownItem();
     return;
   }
   const std::string file = Bytes(ItemFile(selected.front()));
-  RunCommand([this, &file, row] {
+  bool loaded = false;
+  RunCommand([this, &file, row, &loaded] {
     WaitCursor wait;
     LoadPanes(file, lumbrik::UnitFileFor(file));
     shownRow_ = row;
+    loaded = true;
   });
-  SelectShownItem();
+  if (loaded)
+    SelectShownItem();
+  else
+    KeepShownItem();
   UpdateSaveActions();
+}
+
+void TMainForm::KeepShownItem() {
+  SelectShownItem();
+  // The list moves its selection in more than one step for one key or
+  // click, and the steps after this one would select the item again and
+  // ask again. They are no new choice of the user's: they are ignored, and
+  // the shown item is selected once more when the key or click is done.
+  if (keepingShownItem_) return;
+  keepingShownItem_ = true;
+  QTimer::singleShot(0, this, [this] {
+    keepingShownItem_ = false;
+    SelectShownItem();
+  });
 }
 
 bool TMainForm::SavePascalPane(const std::string& file) {
@@ -574,7 +623,7 @@ bool TMainForm::SavePascalPane(const std::string& file) {
   const std::optional<FileForm> form =
       FormToSave(this, QApplication::applicationName(), text, MemoPas->Form(), FromBytes(file));
   if (!form) return false;
-  lumbrik::WriteFileReplacing(file, MemoPas->FileBytes(text, *form, file));
+  lumbrik::WriteFileReplacing(file, PaneFileBytes(text, *form, file));
   // The pane's own file now has that form: a later Save asks no more.
   if (file == MemoPas->FileName()) MemoPas->Saved(*form);
   return true;

@@ -175,6 +175,9 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   void UpdateSaveActions();
   // Selects the list item whose files the panes show (none: no selection).
   void SelectShownItem();
+  // Selects that item again after the user kept the edits or the files of
+  // the item chosen could not be loaded.
+  void KeepShownItem();
   // Shows a wait cursor while Open converts and loads; lifted for the
   // overwrite question.
   void SetBusy(bool busy);
@@ -189,8 +192,9 @@ class TMainForm : public QMainWindow, private lumbrik::OpenView {
   lumbrik::LumbEngine engine_;
   bool pasFocused_ = false;
   bool loadingList_ = false;
-  bool overwrite_ = true;  // the Overwrite item's check mark, as stored
-  int shownRow_ = -1;      // the list item whose files the panes show
+  bool keepingShownItem_ = false;  // until the key or click that moved the list is done
+  bool overwrite_ = true;          // the Overwrite item's check mark, as stored
+  int shownRow_ = -1;              // the list item whose files the panes show
   bool busy_ = false;
   bool fitted_ = false;  // the stored bounds were fitted to the screen
   std::unique_ptr<QsciPrinter> printer_;

@@ -106,7 +106,7 @@ bool MemoryFree(std::size_t size) {
 }
 
 // Line ends in a text, each a line the editor keeps data for.
-std::size_t LineBreaks(const std::string& text) {
+std::size_t LineBreakCount(const std::string& text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }));
 }
@@ -126,7 +126,7 @@ std::size_t LineBreaks(const std::string& text) {
 void TSyntaxMemo::LoadBytes(const std::string& bytes, const FileForm& form, const QString& fileName) {
   const auto old = static_cast<std::size_t>(length());
   const std::size_t size = old + bytes.size() + bytes.size() / 8 + 4096;
-  const std::size_t perLine = 128 * (LineBreaks(bytes) + static_cast<std::size_t>(lines()));
+  const std::size_t perLine = 128 * (LineBreakCount(bytes) + static_cast<std::size_t>(lines()));
   if (!MemoryFree(2 * size + old + 3 * bytes.size() + perLine)) throw std::bad_alloc();
   SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
   SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size));

@@ -9,6 +9,7 @@
 #include "KsExcept.h"
 #include "KsLexU.h"
 #include "KsYaccU.h"
+#include "textlines.h"
 
 std::string ProgramDir;
 std::unique_ptr<KsLexTable> LexTable;
@@ -23,25 +24,6 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The C token set's expression list for the inside of a block comment.
 constexpr int32_t BlockCommentList = 1;
-
-// Splits a text into the lines of a string list: CR LF, LF or CR end a line,
-// and a final line break does not start an empty line.
-std::vector<std::string> StringListLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0, i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text, start, i - start);
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text, start, std::string::npos);
-  return lines;
-}
 
 // Frees the translation's objects in the order consumer, scanner, parser,
 // however the translation ends.
@@ -170,7 +152,8 @@ std::string PrepareSource(const std::string& text, bool pieceOfCode) {
 }
 
 std::string TrimPieceOfCode(const std::string& pascal) {
-  std::vector<std::string> lines = StringListLines(pascal);
+  // The lines of a string list: CR LF, LF or CR end a line.
+  std::vector<std::string> lines = SplitLineTexts(pascal);
   if (!lines.empty()) lines.pop_back();
   for (int i = 0; i < 2 && !lines.empty(); ++i) lines.erase(lines.begin());
   std::string out;

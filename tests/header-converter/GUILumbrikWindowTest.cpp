@@ -37,7 +37,9 @@
 #include "qt_env.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -45,11 +47,29 @@
 #include "HelpViewer.h"
 #include "LumbTestSupport.h"
 #include "Main.h"
+#include "filesyscalls.h"
 #include "frmAbout.h"
 #include "line_end_property.h"
+#include "textlines.h"
 
 using namespace lumbrik;
 using namespace lumbrik::test;
+
+// Allocations of at least BigAllocation bytes: while bigAllocationsToPass
+// is not negative, that many succeed and the next one fails, as it would
+// when the memory runs out; the editor's own allocations included.
+namespace {
+constexpr std::size_t BigAllocation = std::size_t(1) << 20;
+long bigAllocationsToPass = -1;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size >= BigAllocation && bigAllocationsToPass >= 0 && bigAllocationsToPass-- == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -60,8 +80,9 @@ long SelectionStart(QsciScintilla* pane) { return pane->SendScintilla(QsciScinti
 // Lines of a settings file as "key=value" strings, CR LF ends checked.
 std::vector<std::string> IniLines(const std::string& file) {
   const std::string text = ReadBytes(file);
-  EXPECT_EQ(JoinCrLf(SplitLines(text)), text) << "not CR LF";
-  return SplitLines(text);
+  const std::vector<std::string> lines = SplitLineTexts(text, LineBreaks::Lf);
+  EXPECT_EQ(JoinCrLf(lines), text) << "not CR LF";
+  return lines;
 }
 
 // Whether bytes are a whole PDF document.
@@ -648,6 +669,7 @@ TEST_F(Window, UnsavedEditsAreAskedAboutFirst) {
   EXPECT_EQ(form->MemoPas->text(), "edited A");
   EXPECT_EQ(form->ListView1->currentRow(), 0);
   EXPECT_EQ(form->ListView1->selectedItems().front()->text(), "a.h");
+  QCoreApplication::processEvents();  // the next choice is a new key or click
 
   // No drops the edits.
   saveAnswer = QMessageBox::No;
@@ -680,6 +702,221 @@ TEST_F(Window, UnsavedEditsAreAskedAboutFirst) {
   EXPECT_EQ(ReadBytes(dir / "A.PAS"), "edited A again\r\n");
   EXPECT_EQ(saveQuestions.size(), 6);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Moving in the list by key or click with unsaved edits asks once; Cancel
+// keeps the edits, and the list keeps showing the item whose files the
+// panes hold, whichever way it was moved.
+TEST_F(Window, CancellingTheQuestionOfTheListKeepsTheEditsAndTheItemAndAsksOnce) {
+  for (const char* name : {"a.h", "b.h", "c.h", "d.h"})
+    WriteBytes(dir / name, std::string("int ") + name[0] + "(int x);\n");
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "a.h"), Q(dir / "b.h"), Q(dir / "c.h"), Q(dir / "d.h")};
+  form->actOpen->trigger();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  // From b.h, so that every key has somewhere to go.
+  form->ListView1->setCurrentRow(1);
+  ASSERT_TRUE(form->MemoC->text().startsWith("int b"));
+
+  struct Move {
+    const char* what;
+    std::function<void()> move;
+  };
+  const auto key = [this](Qt::Key k) { return [this, k] { QTest::keyClick(form->ListView1, k); }; };
+  const Move moves[] = {
+      {"Down", key(Qt::Key_Down)},
+      {"Up", key(Qt::Key_Up)},
+      {"Home", key(Qt::Key_Home)},
+      {"End", key(Qt::Key_End)},
+      {"PageDown", key(Qt::Key_PageDown)},
+      {"PageUp", key(Qt::Key_PageUp)},
+      {"click on d.h",
+       [this] {
+         const QRect at = form->ListView1->visualItemRect(form->ListView1->item(3));
+         QTest::mouseClick(form->ListView1->viewport(), Qt::LeftButton, {}, at.center());
+       }},
+  };
+  for (const Move& m : moves) {
+    form->MemoPas->setText("edited B");
+    form->ListView1->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form->ListView1->hasFocus(); }));
+    saveQuestions.clear();
+    saveAnswer = QMessageBox::Cancel;
+    m.move();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saveQuestions.join("|").toStdString(), "Save changes to B.PAS?") << m.what;
+    EXPECT_EQ(form->MemoPas->text(), "edited B") << m.what;
+    EXPECT_TRUE(form->MemoPas->isModified()) << m.what;
+    EXPECT_TRUE(form->MemoC->text().startsWith("int b")) << m.what;
+    EXPECT_EQ(form->ListView1->currentRow(), 1) << m.what;
+    ASSERT_EQ(form->ListView1->selectedItems().size(), 1) << m.what;
+    EXPECT_EQ(form->ListView1->selectedItems().front()->text(), "b.h") << m.what;
+  }
+
+  // No drops the edits and moves on, asking once.
+  saveQuestions.clear();
+  saveAnswer = QMessageBox::No;
+  QTest::keyClick(form->ListView1, Qt::Key_Down);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(saveQuestions.join("|").toStdString(), "Save changes to B.PAS?");
+  EXPECT_TRUE(form->MemoC->text().startsWith("int c"));
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit C;"));
+  EXPECT_EQ(form->ListView1->currentRow(), 2);
+  EXPECT_EQ(ReadBytes(dir / "B.PAS").substr(0, 7), "unit B;");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+
+  // An item whose files cannot be loaded says so once, and the list goes
+  // back to the item shown.
+  std::filesystem::remove(dir / "D.PAS");
+  QTest::keyClick(form->ListView1, Qt::Key_End);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+  EXPECT_EQ(form->ListView1->currentRow(), 2);
+  EXPECT_TRUE(form->MemoPas->text().startsWith("unit C;"));
+}
+
+// Reading through FailingReads: while readCallsToPass is not negative, that
+// many calls of open, fstat and read succeed and the next fails (EIO).
+int readCallsToPass = -1;
+bool ReadCallFails() {
+  if (readCallsToPass < 0 || readCallsToPass-- > 0) return false;
+  errno = EIO;
+  return true;
+}
+FileSysCalls FailingReads() {
+  FileSysCalls calls = SystemFileSysCalls();
+  calls.open = [](const char* path, int flags, mode_t mode) {
+    return ReadCallFails() ? -1 : SystemFileSysCalls().open(path, flags, mode);
+  };
+  calls.fstat = [](int fd, struct stat* st) { return ReadCallFails() ? -1 : SystemFileSysCalls().fstat(fd, st); };
+  calls.read = [](int fd, void* buffer, size_t count) -> ssize_t {
+    return ReadCallFails() ? -1 : SystemFileSysCalls().read(fd, buffer, count);
+  };
+  return calls;
+}
+
+// What a pane shows and holds: its text, file, form and modified flag.
+struct PaneState {
+  std::string text;
+  std::string file;
+  FileForm form;
+  bool modified;
+  bool operator==(const PaneState&) const = default;
+};
+PaneState StateOf(const TLumbMemo* pane) { return {pane->Bytes(), pane->FileName(), pane->Form(), pane->isModified()}; }
+
+// Selecting an item whose files fail to load at any step (a system call of
+// the reading, the decoding, the memory while reading, decoding or filling
+// the pane) leaves both panes as they were, with their undo history, and
+// says which file and why in words; the list goes back to the item shown.
+TEST_F(Window, ALoadThatFailsAtAnyStepLeavesBothPanesAsTheyWere) {
+  WriteBytes(dir / "a.h", "int a(int x);\n");
+  WriteBytes(dir / "b.h", "int b(int x);\n");
+  Make();
+  ShowActive();
+  chosen = {Q(dir / "a.h"), Q(dir / "b.h")};
+  form->actOpen->trigger();
+  ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+  // Both panes edited; the unit's edits are let go when asked.
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  Type("c");
+  ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+  Type("p");
+  saveAnswer = QMessageBox::No;
+  const PaneState c = StateOf(form->MemoC), pas = StateOf(form->MemoPas);
+  ASSERT_EQ(c.text, "cint a(int x);");
+  ASSERT_TRUE(pas.modified);
+
+  const std::string header = dir / "b.h", unit = dir / "B.PAS";
+  // Returns the error of selecting b.h, checking that nothing changed.
+  auto selectB = [&](const std::string& what) {
+    errors.clear();
+    form->ListView1->setCurrentRow(1);
+    QCoreApplication::processEvents();
+    if (errors.isEmpty()) return false;
+    EXPECT_EQ(errors.size(), 1) << what;
+    EXPECT_EQ(StateOf(form->MemoC), c) << what;
+    EXPECT_EQ(StateOf(form->MemoPas), pas) << what;
+    EXPECT_EQ(form->ListView1->currentRow(), 0) << what;
+    EXPECT_TRUE(errors.front().contains(Q(header)) || errors.front().contains(Q(unit)))
+        << what << ": " << errors.front().toStdString();
+    // The undo history is the pane's own still.
+    form->MemoC->undo();
+    EXPECT_EQ(form->MemoC->text(), "int a(int x);") << what;
+    form->MemoC->redo();
+    EXPECT_EQ(StateOf(form->MemoC), c) << what;
+    return true;
+  };
+
+  // Each system call of the reading fails in turn.
+  const FileSysCalls failing = FailingReads();
+  int failures = 0;
+  for (int n = 0;; ++n) {
+    readCallsToPass = n;
+    fileSysCalls = failing;
+    const std::string what = "system call " + std::to_string(n + 1);
+    const bool failed = selectB(what);
+    fileSysCalls = SystemFileSysCalls();
+    if (!failed) break;
+    ++failures;
+    EXPECT_TRUE(errors.front().startsWith("Cannot open file \"") && errors.front().endsWith("Input/output error"))
+        << what << ": " << errors.front().toStdString();
+    ASSERT_LT(n, 50);
+  }
+  EXPECT_GE(failures, 6) << "open, fstat and read of both files";
+  // That last load went through: back to a.h's files as they were.
+  ASSERT_TRUE(form->MemoC->text().startsWith("int b"));
+  form->ListView1->setCurrentRow(0);
+  QCoreApplication::processEvents();
+  form->MemoC->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return form->MemoC->hasFocus(); }));
+  Type("c");
+  ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
+  Type("p");
+  ASSERT_EQ(StateOf(form->MemoC), c);
+  ASSERT_EQ(StateOf(form->MemoPas).text, pas.text);
+
+  // A unit that is no text.
+  WriteBytes(unit, std::string("unit B;\0\r\n", 10));
+  ASSERT_TRUE(selectB("a NUL byte"));
+  EXPECT_TRUE(errors.front().contains("NUL")) << errors.front().toStdString();
+  WriteBytes(unit, "unit B;\r\n");
+
+  // The memory runs out at each large allocation in turn: a few megabytes
+  // of header and unit.
+  std::string big;
+  while (big.size() < 3 * BigAllocation) big += "int b(int x); /* caf\xC3\xA9 */\n";
+  WriteBytes(header, big);
+  WriteBytes(unit, big);
+  failures = 0;
+  for (int n = 0;; ++n) {
+    const std::string what = "allocation " + std::to_string(n + 1);
+    bigAllocationsToPass = n;
+    const bool failed = selectB(what);
+    bigAllocationsToPass = -1;
+    if (!failed) break;
+    ++failures;
+    EXPECT_TRUE(errors.front().startsWith("Cannot open file \"") &&
+                errors.front().endsWith(". The file is too large to open"))
+        << what << ": " << errors.front().toStdString();
+    ASSERT_LT(n, 50);
+  }
+  EXPECT_GE(failures, 6) << "reading, decoding and filling both panes";
+  EXPECT_EQ(form->MemoC->Bytes(), big.substr(0, big.size() - 1));
+
+  // File > Open loads the panes the same way.
+  const PaneState bigC = StateOf(form->MemoC), bigPas = StateOf(form->MemoPas);
+  WriteBytes(unit, std::string("unit B;\0\r\n", 10));
+  chosen = {Q(header)};
+  answer = OverwriteAnswer::No;
+  errors.clear();
+  form->actOpen->trigger();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors.front().contains(Q(unit))) << errors.front().toStdString();
+  EXPECT_EQ(StateOf(form->MemoC), bigC);
+  EXPECT_EQ(StateOf(form->MemoPas), bigPas);
 }
 
 // Open shows a wait cursor while it converts, but not over the overwrite
@@ -1260,7 +1497,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
     // Save: a single-byte unit that gained a character beyond it asks; No
     // writes nothing and keeps the edits, Yes writes UTF-8.
     const std::string shown = pane->Bytes();
-    if (!shown.empty() && shown.back() == '\r' && loaded.finalLineEnd == "\n") ++crBeforeLf;
+    if (!shown.empty() && shown.back() == '\r' && loaded.form.heldLastLineEnd == LineEnd::Lf) ++crBeforeLf;
     const bool beyondLatin1 = latin1 && shown.find(euro) != std::string::npos;
     const qsizetype questions = boxes.Shown.size();
     boxes.Answer = pick(3) == 0 ? QMessageBox::No : QMessageBox::Yes;
@@ -1296,7 +1533,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
       const std::vector<std::string> shownLines = LinesWithEnds(shown);
       const std::string& lastEnded = shownLines.size() > 1 ? shownLines[shownLines.size() - 2] : shownLines.back();
       const std::size_t end = lastEnded.find_first_of("\r\n");
-      EXPECT_TRUE(loaded.finalLineEnd.empty() && shownLines.back().empty() && end != std::string::npos &&
+      EXPECT_TRUE(!loaded.form.heldLastLineEnd && shownLines.back().empty() && end != std::string::npos &&
                   reread.utf8 + lastEnded.substr(end) == shown)
           << what << "\n  shown: " << ::testing::PrintToString(shown)
           << "\n  saved: " << ::testing::PrintToString(saved);

@@ -206,15 +206,7 @@ TEST(SettingsTest, FailedSaveThrowsAndLosesNothing) {
 // ---------------------------------------------------------------------------
 // Pane files
 
-TEST(PaneFileTest, LinesSplitAndJoinWithCrLf) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> lines;
-  };
-  for (const Case& c : {Case{"", {}}, Case{"a", {"a"}}, Case{"a\r\nb\r\n", {"a", "b"}}, Case{"a\nb", {"a", "b"}},
-                        Case{"\n\n", {"", ""}}, Case{"a\rb\n", {"a\rb"}}}) {
-    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
-  }
+TEST(PaneFileTest, LinesJoinWithCrLf) {
   EXPECT_EQ(JoinCrLf({"unit X;", "", "end."}), "unit X;\r\n\r\nend.\r\n");
   EXPECT_EQ(JoinCrLf({}), "");
 }
