@@ -1741,10 +1741,13 @@ TEST_F(Window, AboutShowsModallyAndOkClosesIt) {
 // ---------------------------------------------------------------------------
 // Line ends under every command
 
-// Every command of the Pascal pane's key map, sent as a key press on
-// generated units that mix lone CR, LF and CR LF, with Replace All among
-// them: no line end the command left whole joins a neighbour or is split,
-// and one undo gives back the text from before the command.
+// Every command of the Pascal pane's key map, sent as a key press at random
+// places of generated units that mix lone CR, LF and CR LF (with and
+// without a mark, single-byte and UTF-8), with Replace All among them: no
+// line end the command left whole joins a neighbour or is split, the pane
+// shows a line for each line end, one Ctrl+Z gives back the text from
+// before the command and one Ctrl+Y the text after it, and the bytes Save
+// writes load back as the pane showed.
 TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
   Make();
   ShowActive();
@@ -1761,14 +1764,42 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
                           form->ReplaceDialog->close();
                           FocusPascalPane();
                         }});
+  const auto lineEnds = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++n;
+    return static_cast<int>(n);
+  };
   line_ends::Origins origins(pane);
   std::mt19937 random(37);
   int changed = 0;
   for (int f = 0; f < 80; ++f) {
-    const std::string bytes = line_ends::GeneratedText(random);
-    pane->Load(PaneTextOf(bytes, "u.pas"), "");
+    std::string bytes = line_ends::GeneratedText(random);
+    if (f % 4 == 1) {
+      // Single-byte: e-acute as one byte, and no euro sign.
+      std::string latin1;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 2, "\xC3\xA9") == 0) {
+          latin1 += '\xE9';
+          ++i;
+        } else if (bytes.compare(i, 3, "\xE2\x82\xAC") == 0) {
+          i += 2;
+        } else {
+          latin1 += bytes[i];
+        }
+      }
+      bytes = latin1;
+    }
+    if (f % 4 == 2) bytes.insert(0, "\xEF\xBB\xBF");
+    const LumbPaneText loaded = PaneTextOf(bytes, "u.pas");
+    pane->Load(loaded, "u.pas");
     std::string steps = "unit " + ::testing::PrintToString(bytes) + "\n";
     for (int k = 0; k < 25; ++k) {
+      if (random() % 2) {
+        line_ends::PlaceCaret(pane, random);
+        steps += "select " + std::to_string(pane->SendScintilla(QsciScintillaBase::SCI_GETANCHOR)) + ".." +
+                 std::to_string(pane->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)) + "\n";
+      }
       const line_ends::Command& command = commands[random() % commands.size()];
       steps += command.name + "\n";
       const std::string before = pane->Bytes();
@@ -1781,15 +1812,36 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
       const std::string trace =
           steps + "before " + ::testing::PrintToString(before) + "\nafter  " + ::testing::PrintToString(after);
       ASSERT_EQ(origins.Check(after), "") << trace;
+      ASSERT_EQ(pane->lines(), lineEnds(after) + 1) << trace;
       if (after == before) continue;
       ++changed;
-      pane->undo();
-      if (command.name == "Return" && pane->Bytes() != before) pane->undo();
+      QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+      if (command.name == "Return" && pane->Bytes() != before) QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
       ASSERT_EQ(pane->Bytes(), before) << trace << "\nafter one undo";
-      pane->redo();
-      pane->redo();
+      // Nothing but the command is left to redo.
+      QTest::keyClick(pane, Qt::Key_Y, Qt::ControlModifier);
+      QTest::keyClick(pane, Qt::Key_Y, Qt::ControlModifier);
       ASSERT_EQ(pane->Bytes(), after) << trace << "\nafter a redo";
     }
+    // Saved and loaded again, the unit shows the pane's text; but for an
+    // empty last line after the text's last line end, in a unit that had
+    // no last line end: that line end is then read as the unit's own. A
+    // single-byte unit that was given a character it cannot hold (a paste
+    // from a UTF-8 one) is saved as UTF-8, as the user is asked.
+    std::string shown = pane->Bytes();
+    std::string saved;
+    try {
+      saved = pane->FileBytes();
+    } catch (const std::runtime_error&) {
+      FileForm utf8 = pane->Form();
+      utf8.latin1 = false;
+      saved = pane->FileBytes(shown, utf8, "u.pas");
+    }
+    const std::string reread = PaneTextOf(saved, "u.pas").utf8;
+    if (reread != shown && loaded.finalLineEnd.empty() && !shown.empty() &&
+        (shown.back() == '\r' || shown.back() == '\n'))
+      shown.resize(shown.size() - (shown.ends_with("\r\n") ? 2 : 1));
+    EXPECT_EQ(reread, shown) << steps << "saved " << ::testing::PrintToString(saved);
   }
   EXPECT_GT(changed, 300);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();

@@ -44,6 +44,23 @@ inline std::string GeneratedText(std::mt19937& random) {
   return text;
 }
 
+// Puts the caret, and half the time the anchor of a selection, at random
+// places between characters (never inside a CR LF or a character's bytes),
+// so that the next command acts anywhere in the text and not only where
+// the commands drawn before it happened to leave the caret.
+inline void PlaceCaret(QsciScintilla* pane, std::mt19937& random) {
+  const long length = pane->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  const auto place = [&] {
+    const long p = static_cast<long>(random() % static_cast<unsigned long>(length + 1));
+    if (p == length) return p;
+    const long after = pane->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(p));
+    return pane->SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<unsigned long>(after));
+  };
+  const long caret = place();
+  const long anchor = random() % 2 ? caret : place();
+  pane->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+}
+
 // Where each byte of a pane's text came from while a command runs: the line
 // end it belongs to in the text before the command (its index), a byte of
 // no line end (-1), or a byte the command put in (-2).
