@@ -66,11 +66,18 @@ void TTextPane::keyPressEvent(QKeyEvent* event) {
     event->setAccepted(bare.isAccepted());
     return;
   }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+  const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (lineBreak)
     coming_ = LineEndBytes(form_.lineEnd);
   else if (!event->text().isEmpty() && event->text().front() >= QChar(u' '))
     coming_ = event->text().toStdString();
+  // The editor indents the new line in an undo step of its own: with the
+  // line break it is one. Typing on either side of it still undoes as one
+  // step each; without auto-indentation nothing changes.
+  const bool indents = lineBreak && autoIndent();
+  if (indents) beginUndoAction();
   QsciScintilla::keyPressEvent(event);
+  if (indents) endUndoAction();
 }
 
 // Line ends under editing. A line break takes the file's line end, but an

@@ -1816,7 +1816,6 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
       if (after == before) continue;
       ++changed;
       QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
-      if (command.name == "Return" && pane->Bytes() != before) QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
       ASSERT_EQ(pane->Bytes(), before) << trace << "\nafter one undo";
       // Nothing but the command is left to redo.
       QTest::keyClick(pane, Qt::Key_Y, Qt::ControlModifier);

@@ -2113,6 +2113,11 @@ TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
     std::ostringstream steps;
     steps << "file " << Shown(bytes) << '\n';
     for (int k = 0; k < 25; ++k) {
+      if (random() % 2) {
+        line_ends::PlaceCaret(C(), random);
+        steps << "select " << C()->SendScintilla(QsciScintillaBase::SCI_GETANCHOR) << ".."
+              << C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) << '\n';
+      }
       const line_ends::Command& command = commands[random() % commands.size()];
       steps << command.name << '\n';
       const std::string before = C()->Bytes();
@@ -2130,9 +2135,7 @@ TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
       ASSERT_EQ(C()->lines(), static_cast<int>(LineEnds(after)) + 1) << trace;
       if (after == before) continue;
       ++changed;
-      // A line break's indentation is a step of its own.
       Press(C(), Qt::Key_Z, Qt::ControlModifier);
-      if (command.name == "Return" && C()->Bytes() != before) Press(C(), Qt::Key_Z, Qt::ControlModifier);
       ASSERT_EQ(Shown(C()->Bytes()), Shown(before)) << trace << "\nafter one undo";
       // Nothing but the command is left to redo.
       Press(C(), Qt::Key_Y, Qt::ControlModifier, 2);
@@ -2230,6 +2233,41 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
     EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
     Press(C(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Shown(C()->Bytes()), Shown(c.file)) << c.what;
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// A line break and the indentation the editor gives the new line undo in
+// one step, by whichever key makes it; typing on either side of it undoes
+// as one step each.
+TEST_F(PaneFiles, ALineBreakUndoesInOneStepWithItsIndentation) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } breaks[] = {
+      {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Return, Qt::ShiftModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const auto& b : breaks) {
+    Open("i.c", "{\r\n\tint a;\r\n}\r\n");
+    Press(C(), Qt::Key_Down);
+    Press(C(), Qt::Key_End);
+    QTest::keyClicks(C(), "xy");
+    const std::string typed = C()->Bytes();
+    ASSERT_EQ(Shown(typed), Shown("{\r\n\tint a;xy\r\n}\r\n"));
+    Press(C(), b.key, b.modifiers);
+    const std::string broken = C()->Bytes();
+    ASSERT_EQ(Shown(broken), Shown("{\r\n\tint a;xy\r\n\t\r\n}\r\n"));
+    QTest::keyClicks(C(), "cd");
+    const std::string after = C()->Bytes();
+    // Each Ctrl+Z takes back one of: the typing after the line break, the
+    // line break with its indentation, the typing before it.
+    for (const std::string& expected : {broken, typed, std::string("{\r\n\tint a;\r\n}\r\n")}) {
+      Press(C(), Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(Shown(C()->Bytes()), Shown(expected)) << b.key;
+    }
+    Press(C(), Qt::Key_Y, Qt::ControlModifier, 2);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(broken)) << b.key;
+    Press(C(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(after)) << b.key;
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
