@@ -1764,12 +1764,6 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
                           form->ReplaceDialog->close();
                           FocusPascalPane();
                         }});
-  const auto lineEnds = [](const std::string& text) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++n;
-    return static_cast<int>(n);
-  };
   line_ends::Origins origins(pane);
   std::mt19937 random(37);
   int changed = 0;
@@ -1812,7 +1806,7 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
       const std::string trace =
           steps + "before " + ::testing::PrintToString(before) + "\nafter  " + ::testing::PrintToString(after);
       ASSERT_EQ(origins.Check(after), "") << trace;
-      ASSERT_EQ(pane->lines(), lineEnds(after) + 1) << trace;
+      ASSERT_EQ(pane->lines(), line_ends::LineEndCount(after) + 1) << trace;
       if (after == before) continue;
       ++changed;
       QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
@@ -1843,6 +1837,91 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
     EXPECT_EQ(reread, shown) << steps << "saved " << ::testing::PrintToString(saved);
   }
   EXPECT_GT(changed, 300);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// What a line end of the editor's own commands used to join, each as a user
+// does it in the Pascal pane: the pane shows every line the command did not
+// remove, one Ctrl+Z takes the command back and Ctrl+Y does it again, and
+// Save writes what the pane shows.
+TEST_F(Window, TheEditorsLineCommandsKeepLineEndsApart) {
+  Make();
+  ShowActive();
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(form->MemoPas, key, modifiers);
+  };
+  const std::string rect = "ab\rXY\ncd\rXY\nef\r\ngh\r\n";
+  const std::string rectDone = "ab\r\r\n\r\r\nef\r\ngh\r\n";
+  const struct Case {
+    const char* what;
+    std::string unit;
+    std::function<void()> act;
+    std::string saved;
+  } cases[] = {
+      {"Ctrl+T swaps a line with an empty one above", "\ra\nb",
+       [&] {
+         line_ends::CaretOnLine(form->MemoPas, 1);
+         press(Qt::Key_T, Qt::ControlModifier);
+       },
+       "a\r\r\nb"},
+      {"Ctrl+D duplicates an empty line after a lone CR", "int a;\r\rint b;\nint c;\n",
+       [&] {
+         line_ends::CaretOnLine(form->MemoPas, 1);
+         press(Qt::Key_D, Qt::ControlModifier);
+       },
+       "int a;\r\r\n\rint b;\nint c;\n"},
+      {"Delete on a rectangle", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_Delete);
+       },
+       rectDone},
+      {"Backspace on a rectangle", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_Backspace);
+       },
+       rectDone},
+      {"Ctrl+X on a rectangle", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_X, Qt::ControlModifier);
+       },
+       rectDone},
+      {"a paste over a rectangle", rect,
+       [&] {
+         QApplication::clipboard()->setText("Q");
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_V, Qt::ControlModifier);
+       },
+       "ab\rQ\n\r\r\nef\r\ngh\r\n"},
+      {"Shift+Tab over lines 2 to 4", "a\r\tc\nx\r\t\ny\r\n",
+       [&] {
+         line_ends::CaretOnLine(form->MemoPas, 1);
+         press(Qt::Key_Down, Qt::ShiftModifier, 3);
+         press(Qt::Key_Backtab, Qt::ShiftModifier);
+       },
+       "a\rc\nx\r\r\ny\r\n"},
+      {"a drag of a line's text to the start of the text", "A\r\n\rXY\nB",
+       [&] {
+         form->MemoPas->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 6L);
+         line_ends::MoveSelectionAsADropDoes(form->MemoPas, 0);
+       },
+       "XYA\r\n\r\r\nB"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(c.unit));
+    const std::string shown = form->MemoPas->Bytes();
+    c.act();
+    const std::string after = form->MemoPas->Bytes();
+    EXPECT_EQ(form->MemoPas->lines(), line_ends::LineEndCount(after) + 1) << c.what;
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoPas->Bytes(), shown) << c.what;
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoPas->Bytes(), after) << c.what;
+    form->actSave->trigger();
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), c.saved) << c.what;
+  }
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextPane.h"
+
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -28,6 +30,14 @@ namespace line_ends {
 inline std::string Text(QsciScintilla* pane) {
   const int n = pane->length();
   return n == 0 ? std::string() : pane->bytes(0, n).left(n).toStdString();
+}
+
+// How many line ends the text holds: a CR LF is one.
+inline int LineEndCount(std::string_view text) {
+  int n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++n;
+  return n;
 }
 
 // Lines of a few words ended by a lone CR, LF or CR LF, mixed, some empty,
@@ -133,6 +143,40 @@ class Origins : public QObject {
   std::string before_;
   std::vector<int> origin_;
 };
+
+// The keys that put the caret at the start of line `line` (counted from 0),
+// or at its end.
+inline void CaretOnLine(QWidget* pane, int line, bool end = false) {
+  QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < line; ++i) QTest::keyClick(pane, Qt::Key_Down);
+  if (end) QTest::keyClick(pane, Qt::Key_End);
+}
+
+// Lines 2 to 4 as a rectangle, made upwards from the end of line 4: Alt+Shift+
+// Up twice, then Alt+Shift+Home.
+inline void UpwardRectangle(QWidget* pane) {
+  CaretOnLine(pane, 3, true);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(pane, Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+  QTest::keyClick(pane, Qt::Key_Home, Qt::AltModifier | Qt::ShiftModifier);
+}
+
+// What a drag of the selection's text to `to` within the pane does when it
+// is dropped: the editor takes the text out and puts it in at the drop's
+// place, in one undo step, inside the drop's event. (A drag within the pane
+// cannot be started without a window system: the offscreen one ends every
+// drag at once.)
+inline void MoveSelectionAsADropDoes(TTextPane* pane, long to) {
+  const TTextPane::Command drop(pane);
+  const long start = pane->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long end = pane->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+  const std::string text = pane->bytes(static_cast<int>(start), static_cast<int>(end)).left(end - start).toStdString();
+  pane->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+  pane->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(start), end - start);
+  if (to > start) to -= end - start;
+  pane->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(to), text.c_str());
+  pane->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(to + (end - start)), to);
+  pane->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
 
 // A command for the property: a key of the pane's key map (or its alternate
 // key), a typed character, Return or a paste; named for the trace.

@@ -2178,6 +2178,7 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
     std::string file;
     std::function<void()> act;
     std::string saved;
+    std::string undone = file;  // after one Ctrl+Z
   } cases[] = {
       {"Ctrl+T swaps a line with an empty one above", "\ra\nb",
        [&] {
@@ -2224,6 +2225,19 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
        },
        // The pane's indentation step is one column: a tab gives three blanks.
        "a\r   c\nx\r   \ny\r\n"},
+      {"Shift+Tab over lines 2 to 4 until line 4 is empty", "a\r\tc\nx\r\t\ny\r\n",
+       [&] {
+         at(1);
+         Press(C(), Qt::Key_Down, Qt::ShiftModifier, 3);
+         Press(C(), Qt::Key_Backtab, Qt::ShiftModifier, 4);
+       },
+       "a\rc\nx\r\r\ny\r\n", "a\r c\nx\r \ny\r\n"},
+      {"a drag of a line's text to the start of the text", "A\r\n\rXY\nB",
+       [&] {
+         C()->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 6L);
+         line_ends::MoveSelectionAsADropDoes(C(), 0);
+       },
+       "XYA\r\n\r\r\nB"},
   };
   for (const Case& c : cases) {
     Open("j.c", c.file);
@@ -2232,7 +2246,7 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
     EXPECT_EQ(C()->lines(), static_cast<int>(LineEnds(pane)) + 1) << c.what;
     EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
     Press(C(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.file)) << c.what;
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.undone)) << c.what;
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
