@@ -1902,6 +1902,13 @@ TEST_F(Window, TheEditorsLineCommandsKeepLineEndsApart) {
          press(Qt::Key_Backtab, Qt::ShiftModifier);
        },
        "a\rc\nx\r\r\ny\r\n"},
+      {"a rectangle copied and pasted over itself", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_C, Qt::ControlModifier);
+         press(Qt::Key_V, Qt::ControlModifier);
+       },
+       "ab\rXY\r\ncd\rXY\r\nef\r\ngh\r\n"},
       {"a drag of a line's text to the start of the text", "A\r\n\rXY\nB",
        [&] {
          form->MemoPas->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 6L);

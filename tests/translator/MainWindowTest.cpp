@@ -2232,6 +2232,22 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
          Press(C(), Qt::Key_Backtab, Qt::ShiftModifier, 4);
        },
        "a\rc\nx\r\r\ny\r\n", "a\r c\nx\r \ny\r\n"},
+      {"a rectangle copied and pasted over itself", rect,
+       [&] {
+         rectangle();
+         Press(C(), Qt::Key_C, Qt::ControlModifier);
+         Press(C(), Qt::Key_V, Qt::ControlModifier);
+       },
+       // The rectangle's lines are emptied on the way, so their LF is made
+       // CR LF; each line gets its own text back.
+       "ab\rXY\r\ncd\rXY\r\nef\r\ngh\r\n"},
+      {"a rectangle cut and pasted back", rect,
+       [&] {
+         rectangle();
+         Press(C(), Qt::Key_X, Qt::ControlModifier);
+         Press(C(), Qt::Key_V, Qt::ControlModifier);
+       },
+       "ab\rXY\r\ncd\rXY\r\nef\r\ngh\r\n", rectDone},
       {"a drag of a line's text to the start of the text", "A\r\n\rXY\nB",
        [&] {
          C()->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 6L);
