@@ -1,13 +1,18 @@
 #include "TextPane.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 #include <algorithm>
 #include <memory>
@@ -58,6 +63,26 @@ bool TTextPane::viewportEvent(QEvent* event) {
 }
 
 void TTextPane::keyPressEvent(QKeyEvent* event) {
+  // The keys of the key map that take out a rectangle, or paste over a
+  // selection, go through the pane's own cut, paste and clear.
+  switch (boundCommand(event)) {
+    case QsciCommand::Paste:
+      paste();
+      event->accept();
+      return;
+    case QsciCommand::SelectionCut:
+      cut();
+      event->accept();
+      return;
+    case QsciCommand::Delete:
+    case QsciCommand::DeleteBack:
+      if (clearRectangle()) {
+        event->accept();
+        return;
+      }
+      break;
+    default: break;
+  }
   const Qt::KeyboardModifiers m = event->modifiers();
   if ((m & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) && !event->text().isEmpty()) {
     QKeyEvent bare(event->type(), event->key(), m, event->nativeScanCode(), event->nativeVirtualKey(),
@@ -66,11 +91,18 @@ void TTextPane::keyPressEvent(QKeyEvent* event) {
     event->setAccepted(bare.isAccepted());
     return;
   }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+  const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (lineBreak)
     coming_ = LineEndBytes(form_.lineEnd);
   else if (!event->text().isEmpty() && event->text().front() >= QChar(u' '))
     coming_ = event->text().toStdString();
+  // The editor indents the new line in an undo step of its own: with the
+  // line break it is one. Typing on either side of it still undoes as one
+  // step each; without auto-indentation nothing changes.
+  const bool indents = lineBreak && autoIndent();
+  if (indents) beginUndoAction();
   QsciScintilla::keyPressEvent(event);
+  if (indents) endUndoAction();
 }
 
 // Line ends under editing. A line break takes the file's line end, but an
@@ -104,6 +136,56 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
 }
 
 }  // namespace
+
+int TTextPane::boundCommand(const QKeyEvent* event) const {
+  const Qt::KeyboardModifiers chord =
+      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const int pressed = event->key() | static_cast<int>(chord);
+  for (const QsciCommand* c : standardCommands()->commands())
+    if (c->key() == pressed || c->alternateKey() == pressed) return c->command();
+  return 0;
+}
+
+bool TTextPane::clearRectangle() {
+  if (isReadOnly() || SendScintilla(SCI_SELECTIONISRECTANGLE) == 0 || SendScintilla(SCI_GETSELECTIONEMPTY) != 0)
+    return false;
+  const Command command(this);
+  // Where the rectangle's corners stand, as lines and its left column: the
+  // editor lays a rectangle out by lines, which a CR and an LF brought
+  // together on the way would merge.
+  const auto cornerLine = [this](int position) {
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(position)));
+  };
+  const auto cornerColumn = [this](int position, int virtualSpace) {
+    return SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(SendScintilla(position))) +
+           SendScintilla(virtualSpace);
+  };
+  const long anchorLine = cornerLine(SCI_GETRECTANGULARSELECTIONANCHOR);
+  const long caretLine = cornerLine(SCI_GETRECTANGULARSELECTIONCARET);
+  const long column =
+      std::min(cornerColumn(SCI_GETRECTANGULARSELECTIONANCHOR, SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE),
+               cornerColumn(SCI_GETRECTANGULARSELECTIONCARET, SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE));
+  std::vector<std::pair<long, long>> ranges;
+  for (unsigned long r = 0, n = static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONS)); r < n; ++r)
+    ranges.emplace_back(SendScintilla(SCI_GETSELECTIONNSTART, r), SendScintilla(SCI_GETSELECTIONNEND, r));
+  std::sort(ranges.rbegin(), ranges.rend());
+  beginUndoAction();
+  for (const auto& [start, end] : ranges)
+    if (end > start) SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start), end - start);
+  if (undoHeld_) mend();
+  // A rectangle as wide as nothing is left at its left column, as the
+  // editor leaves one.
+  const auto place = [this, column](long line, int setPosition, int setVirtualSpace) {
+    const long at = SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), column);
+    SendScintilla(setPosition, static_cast<unsigned long>(at));
+    SendScintilla(setVirtualSpace,
+                  static_cast<unsigned long>(column - SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(at))));
+  };
+  place(anchorLine, SCI_SETRECTANGULARSELECTIONANCHOR, SCI_SETRECTANGULARSELECTIONANCHORVIRTUALSPACE);
+  place(caretLine, SCI_SETRECTANGULARSELECTIONCARET, SCI_SETRECTANGULARSELECTIONCARETVIRTUALSPACE);
+  endUndoAction();
+  return true;
+}
 
 char TTextPane::byteAt(long position) const { return static_cast<char>(SendScintilla(SCI_GETCHARAT, position)); }
 
@@ -213,6 +295,14 @@ void TTextPane::mend() {
     // to the start of the emptied line, or after the new line break.
     const long inside = j.indicator == JoinedLf ? j.at + 1 : into;
     const long out = j.indicator == JoinedLf ? j.at : into + 1;
+    // A rectangle's own corners first: setting one lays its lines out
+    // afresh.
+    if (SendScintilla(SCI_SELECTIONISRECTANGLE) != 0) {
+      if (SendScintilla(SCI_GETRECTANGULARSELECTIONANCHOR) == inside)
+        SendScintilla(SCI_SETRECTANGULARSELECTIONANCHOR, static_cast<unsigned long>(out));
+      if (SendScintilla(SCI_GETRECTANGULARSELECTIONCARET) == inside)
+        SendScintilla(SCI_SETRECTANGULARSELECTIONCARET, static_cast<unsigned long>(out));
+    }
     for (unsigned long s = 0, n = static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONS)); s < n; ++s) {
       if (SendScintilla(SCI_GETSELECTIONNCARET, s) == inside) SendScintilla(SCI_SETSELECTIONNCARET, s, out);
       if (SendScintilla(SCI_GETSELECTIONNANCHOR, s) == inside) SendScintilla(SCI_SETSELECTIONNANCHOR, s, out);
@@ -234,12 +324,33 @@ QByteArray TTextPane::fromMimeData(const QMimeData* source, bool& rectangular) c
 
 void TTextPane::cut() {
   const Command command(this);
-  QsciScintilla::cut();
+  if (isReadOnly() || SendScintilla(SCI_SELECTIONISRECTANGLE) == 0 || SendScintilla(SCI_GETSELECTIONEMPTY) != 0) {
+    QsciScintilla::cut();
+    return;
+  }
+  SendScintilla(SCI_COPY);
+  clearRectangle();
 }
 
 void TTextPane::paste() {
   const Command command(this);
+  // A rectangle is pasted line by line, counted from the top of the
+  // selection: the selection is taken out first and the line ends that
+  // joins kept apart, so that each line is found where it still is.
+  bool rectangular = false;
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  if (clip && !isReadOnly() && SendScintilla(SCI_GETSELECTIONEMPTY) == 0) fromMimeData(clip, rectangular);
+  if (!rectangular) {
+    QsciScintilla::paste();
+    return;
+  }
+  beginUndoAction();
+  if (!clearRectangle()) {
+    SendScintilla(SCI_CLEAR);
+    if (undoHeld_) mend();
+  }
   QsciScintilla::paste();
+  endUndoAction();
 }
 
 void TTextPane::undo() {

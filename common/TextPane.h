@@ -67,6 +67,12 @@ class TTextPane : public QsciScintilla {
 
  private:
   char byteAt(long position) const;
+  // The command the editor's key map binds to the key press, or 0.
+  int boundCommand(const QKeyEvent* event) const;
+  // Takes out the text of a rectangle that is not empty, keeping apart the
+  // line ends that joins, and leaves an empty rectangle at its left
+  // column, in one undo step; false, doing nothing, without one.
+  bool clearRectangle();
   void beginCommand();
   void endCommand();
   // The editor tells of a change of the text.

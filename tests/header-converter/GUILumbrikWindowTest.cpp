@@ -1978,10 +1978,13 @@ TEST_F(Window, AboutShowsModallyAndOkClosesIt) {
 // ---------------------------------------------------------------------------
 // Line ends under every command
 
-// Every command of the Pascal pane's key map, sent as a key press on
-// generated units that mix lone CR, LF and CR LF, with Replace All among
-// them: no line end the command left whole joins a neighbour or is split,
-// and one undo gives back the text from before the command.
+// Every command of the Pascal pane's key map, sent as a key press at random
+// places of generated units that mix lone CR, LF and CR LF (with and
+// without a mark, single-byte and UTF-8), with Replace All among them: no
+// line end the command left whole joins a neighbour or is split, the pane
+// shows a line for each line end, one Ctrl+Z gives back the text from
+// before the command and one Ctrl+Y the text after it, and the bytes Save
+// writes load back as the pane showed.
 TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
   Make();
   ShowActive();
@@ -2002,10 +2005,32 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
   std::mt19937 random(37);
   int changed = 0;
   for (int f = 0; f < 80; ++f) {
-    const std::string bytes = line_ends::GeneratedText(random);
-    pane->Load(PaneTextOf(bytes, "u.pas"), "");
+    std::string bytes = line_ends::GeneratedText(random);
+    if (f % 4 == 1) {
+      // Single-byte: e-acute as one byte, and no euro sign.
+      std::string latin1;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 2, "\xC3\xA9") == 0) {
+          latin1 += '\xE9';
+          ++i;
+        } else if (bytes.compare(i, 3, "\xE2\x82\xAC") == 0) {
+          i += 2;
+        } else {
+          latin1 += bytes[i];
+        }
+      }
+      bytes = latin1;
+    }
+    if (f % 4 == 2) bytes.insert(0, "\xEF\xBB\xBF");
+    const LumbPaneText loaded = PaneTextOf(bytes, "u.pas");
+    pane->Load(loaded, "u.pas");
     std::string steps = "unit " + ::testing::PrintToString(bytes) + "\n";
     for (int k = 0; k < 25; ++k) {
+      if (random() % 2) {
+        line_ends::PlaceCaret(pane, random);
+        steps += "select " + std::to_string(pane->SendScintilla(QsciScintillaBase::SCI_GETANCHOR)) + ".." +
+                 std::to_string(pane->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)) + "\n";
+      }
       const line_ends::Command& command = commands[random() % commands.size()];
       steps += command.name + "\n";
       const std::string before = pane->Bytes();
@@ -2018,17 +2043,129 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
       const std::string trace =
           steps + "before " + ::testing::PrintToString(before) + "\nafter  " + ::testing::PrintToString(after);
       ASSERT_EQ(origins.Check(after), "") << trace;
+      ASSERT_EQ(pane->lines(), line_ends::LineEndCount(after) + 1) << trace;
       if (after == before) continue;
       ++changed;
-      pane->undo();
-      if (command.name == "Return" && pane->Bytes() != before) pane->undo();
+      QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
       ASSERT_EQ(pane->Bytes(), before) << trace << "\nafter one undo";
-      pane->redo();
-      pane->redo();
+      // Nothing but the command is left to redo.
+      QTest::keyClick(pane, Qt::Key_Y, Qt::ControlModifier);
+      QTest::keyClick(pane, Qt::Key_Y, Qt::ControlModifier);
       ASSERT_EQ(pane->Bytes(), after) << trace << "\nafter a redo";
     }
+    // Saved and loaded again, the unit shows the pane's text; but for an
+    // empty last line after the text's last line end, in a unit that had
+    // no last line end: that line end is then read as the unit's own. A
+    // single-byte unit that was given a character it cannot hold (a paste
+    // from a UTF-8 one) is saved as UTF-8, as the user is asked.
+    std::string shown = pane->Bytes();
+    std::string saved;
+    try {
+      saved = pane->FileBytes();
+    } catch (const std::runtime_error&) {
+      FileForm utf8 = pane->Form();
+      utf8.latin1 = false;
+      saved = pane->FileBytes(shown, utf8, "u.pas");
+    }
+    const std::string reread = PaneTextOf(saved, "u.pas").utf8;
+    if (reread != shown && loaded.finalLineEnd.empty() && !shown.empty() &&
+        (shown.back() == '\r' || shown.back() == '\n'))
+      shown.resize(shown.size() - (shown.ends_with("\r\n") ? 2 : 1));
+    EXPECT_EQ(reread, shown) << steps << "saved " << ::testing::PrintToString(saved);
   }
   EXPECT_GT(changed, 300);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// What a line end of the editor's own commands used to join, each as a user
+// does it in the Pascal pane: the pane shows every line the command did not
+// remove, one Ctrl+Z takes the command back and Ctrl+Y does it again, and
+// Save writes what the pane shows.
+TEST_F(Window, TheEditorsLineCommandsKeepLineEndsApart) {
+  Make();
+  ShowActive();
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(form->MemoPas, key, modifiers);
+  };
+  const std::string rect = "ab\rXY\ncd\rXY\nef\r\ngh\r\n";
+  const std::string rectDone = "ab\r\r\n\r\r\nef\r\ngh\r\n";
+  const struct Case {
+    const char* what;
+    std::string unit;
+    std::function<void()> act;
+    std::string saved;
+  } cases[] = {
+      {"Ctrl+T swaps a line with an empty one above", "\ra\nb",
+       [&] {
+         line_ends::CaretOnLine(form->MemoPas, 1);
+         press(Qt::Key_T, Qt::ControlModifier);
+       },
+       "a\r\r\nb"},
+      {"Ctrl+D duplicates an empty line after a lone CR", "int a;\r\rint b;\nint c;\n",
+       [&] {
+         line_ends::CaretOnLine(form->MemoPas, 1);
+         press(Qt::Key_D, Qt::ControlModifier);
+       },
+       "int a;\r\r\n\rint b;\nint c;\n"},
+      {"Delete on a rectangle", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_Delete);
+       },
+       rectDone},
+      {"Backspace on a rectangle", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_Backspace);
+       },
+       rectDone},
+      {"Ctrl+X on a rectangle", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_X, Qt::ControlModifier);
+       },
+       rectDone},
+      {"a paste over a rectangle", rect,
+       [&] {
+         QApplication::clipboard()->setText("Q");
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_V, Qt::ControlModifier);
+       },
+       "ab\rQ\n\r\r\nef\r\ngh\r\n"},
+      {"Shift+Tab over lines 2 to 4", "a\r\tc\nx\r\t\ny\r\n",
+       [&] {
+         line_ends::CaretOnLine(form->MemoPas, 1);
+         press(Qt::Key_Down, Qt::ShiftModifier, 3);
+         press(Qt::Key_Backtab, Qt::ShiftModifier);
+       },
+       "a\rc\nx\r\r\ny\r\n"},
+      {"a rectangle copied and pasted over itself", rect,
+       [&] {
+         line_ends::UpwardRectangle(form->MemoPas);
+         press(Qt::Key_C, Qt::ControlModifier);
+         press(Qt::Key_V, Qt::ControlModifier);
+       },
+       "ab\rXY\r\ncd\rXY\r\nef\r\ngh\r\n"},
+      {"a drag of a line's text to the start of the text", "A\r\n\rXY\nB",
+       [&] {
+         form->MemoPas->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 6L);
+         line_ends::MoveSelectionAsADropDoes(form->MemoPas, 0);
+       },
+       "XYA\r\n\r\r\nB"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(OpenUnit(c.unit));
+    const std::string shown = form->MemoPas->Bytes();
+    c.act();
+    const std::string after = form->MemoPas->Bytes();
+    EXPECT_EQ(form->MemoPas->lines(), line_ends::LineEndCount(after) + 1) << c.what;
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoPas->Bytes(), shown) << c.what;
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoPas->Bytes(), after) << c.what;
+    form->actSave->trigger();
+    EXPECT_EQ(ReadBytes(dir / "API.PAS"), c.saved) << c.what;
+  }
   EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 

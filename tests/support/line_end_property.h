@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextPane.h"
+
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -30,6 +32,14 @@ inline std::string Text(QsciScintilla* pane) {
   return n == 0 ? std::string() : pane->bytes(0, n).left(n).toStdString();
 }
 
+// How many line ends the text holds: a CR LF is one.
+inline int LineEndCount(std::string_view text) {
+  int n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++n;
+  return n;
+}
+
 // Lines of a few words ended by a lone CR, LF or CR LF, mixed, some empty,
 // with an e-acute and a euro sign among them, and tabs for Shift+Tab.
 inline std::string GeneratedText(std::mt19937& random) {
@@ -42,6 +52,23 @@ inline std::string GeneratedText(std::mt19937& random) {
     if (l > 1 || pick(2)) text += ends[pick(std::size(ends))];
   }
   return text;
+}
+
+// Puts the caret, and half the time the anchor of a selection, at random
+// places between characters (never inside a CR LF or a character's bytes),
+// so that the next command acts anywhere in the text and not only where
+// the commands drawn before it happened to leave the caret.
+inline void PlaceCaret(QsciScintilla* pane, std::mt19937& random) {
+  const long length = pane->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  const auto place = [&] {
+    const long p = static_cast<long>(random() % static_cast<unsigned long>(length + 1));
+    if (p == length) return p;
+    const long after = pane->SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(p));
+    return pane->SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, static_cast<unsigned long>(after));
+  };
+  const long caret = place();
+  const long anchor = random() % 2 ? caret : place();
+  pane->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
 // Where each byte of a pane's text came from while a command runs: the line
@@ -116,6 +143,40 @@ class Origins : public QObject {
   std::string before_;
   std::vector<int> origin_;
 };
+
+// The keys that put the caret at the start of line `line` (counted from 0),
+// or at its end.
+inline void CaretOnLine(QWidget* pane, int line, bool end = false) {
+  QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < line; ++i) QTest::keyClick(pane, Qt::Key_Down);
+  if (end) QTest::keyClick(pane, Qt::Key_End);
+}
+
+// Lines 2 to 4 as a rectangle, made upwards from the end of line 4: Alt+Shift+
+// Up twice, then Alt+Shift+Home.
+inline void UpwardRectangle(QWidget* pane) {
+  CaretOnLine(pane, 3, true);
+  for (int i = 0; i < 2; ++i) QTest::keyClick(pane, Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+  QTest::keyClick(pane, Qt::Key_Home, Qt::AltModifier | Qt::ShiftModifier);
+}
+
+// What a drag of the selection's text to `to` within the pane does when it
+// is dropped: the editor takes the text out and puts it in at the drop's
+// place, in one undo step, inside the drop's event. (A drag within the pane
+// cannot be started without a window system: the offscreen one ends every
+// drag at once.)
+inline void MoveSelectionAsADropDoes(TTextPane* pane, long to) {
+  const TTextPane::Command drop(pane);
+  const long start = pane->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long end = pane->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+  const std::string text = pane->bytes(static_cast<int>(start), static_cast<int>(end)).left(end - start).toStdString();
+  pane->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+  pane->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(start), end - start);
+  if (to > start) to -= end - start;
+  pane->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(to), text.c_str());
+  pane->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(to + (end - start)), to);
+  pane->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
 
 // A command for the property: a key of the pane's key map (or its alternate
 // key), a typed character, Return or a paste; named for the trace.

@@ -2299,6 +2299,11 @@ TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
     std::ostringstream steps;
     steps << "file " << Shown(bytes) << '\n';
     for (int k = 0; k < 25; ++k) {
+      if (random() % 2) {
+        line_ends::PlaceCaret(C(), random);
+        steps << "select " << C()->SendScintilla(QsciScintillaBase::SCI_GETANCHOR) << ".."
+              << C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) << '\n';
+      }
       const line_ends::Command& command = commands[random() % commands.size()];
       steps << command.name << '\n';
       const std::string before = C()->Bytes();
@@ -2316,9 +2321,7 @@ TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
       ASSERT_EQ(C()->lines(), static_cast<int>(LineEnds(after)) + 1) << trace;
       if (after == before) continue;
       ++changed;
-      // A line break's indentation is a step of its own.
       Press(C(), Qt::Key_Z, Qt::ControlModifier);
-      if (command.name == "Return" && C()->Bytes() != before) Press(C(), Qt::Key_Z, Qt::ControlModifier);
       ASSERT_EQ(Shown(C()->Bytes()), Shown(before)) << trace << "\nafter one undo";
       // Nothing but the command is left to redo.
       Press(C(), Qt::Key_Y, Qt::ControlModifier, 2);
@@ -2361,6 +2364,7 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
     std::string file;
     std::function<void()> act;
     std::string saved;
+    std::string undone = file;  // after one Ctrl+Z
   } cases[] = {
       {"Ctrl+T swaps a line with an empty one above", "\ra\nb",
        [&] {
@@ -2407,6 +2411,35 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
        },
        // The pane's indentation step is one column: a tab gives three blanks.
        "a\r   c\nx\r   \ny\r\n"},
+      {"Shift+Tab over lines 2 to 4 until line 4 is empty", "a\r\tc\nx\r\t\ny\r\n",
+       [&] {
+         at(1);
+         Press(C(), Qt::Key_Down, Qt::ShiftModifier, 3);
+         Press(C(), Qt::Key_Backtab, Qt::ShiftModifier, 4);
+       },
+       "a\rc\nx\r\r\ny\r\n", "a\r c\nx\r \ny\r\n"},
+      {"a rectangle copied and pasted over itself", rect,
+       [&] {
+         rectangle();
+         Press(C(), Qt::Key_C, Qt::ControlModifier);
+         Press(C(), Qt::Key_V, Qt::ControlModifier);
+       },
+       // The rectangle's lines are emptied on the way, so their LF is made
+       // CR LF; each line gets its own text back.
+       "ab\rXY\r\ncd\rXY\r\nef\r\ngh\r\n"},
+      {"a rectangle cut and pasted back", rect,
+       [&] {
+         rectangle();
+         Press(C(), Qt::Key_X, Qt::ControlModifier);
+         Press(C(), Qt::Key_V, Qt::ControlModifier);
+       },
+       "ab\rXY\r\ncd\rXY\r\nef\r\ngh\r\n", rectDone},
+      {"a drag of a line's text to the start of the text", "A\r\n\rXY\nB",
+       [&] {
+         C()->SendScintilla(QsciScintillaBase::SCI_SETSEL, 4UL, 6L);
+         line_ends::MoveSelectionAsADropDoes(C(), 0);
+       },
+       "XYA\r\n\r\r\nB"},
   };
   for (const Case& c : cases) {
     Open("j.c", c.file);
@@ -2415,7 +2448,42 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
     EXPECT_EQ(C()->lines(), static_cast<int>(LineEnds(pane)) + 1) << c.what;
     EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
     Press(C(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.file)) << c.what;
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.undone)) << c.what;
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
+}
+
+// A line break and the indentation the editor gives the new line undo in
+// one step, by whichever key makes it; typing on either side of it undoes
+// as one step each.
+TEST_F(PaneFiles, ALineBreakUndoesInOneStepWithItsIndentation) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } breaks[] = {
+      {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Return, Qt::ShiftModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const auto& b : breaks) {
+    Open("i.c", "{\r\n\tint a;\r\n}\r\n");
+    Press(C(), Qt::Key_Down);
+    Press(C(), Qt::Key_End);
+    QTest::keyClicks(C(), "xy");
+    const std::string typed = C()->Bytes();
+    ASSERT_EQ(Shown(typed), Shown("{\r\n\tint a;xy\r\n}\r\n"));
+    Press(C(), b.key, b.modifiers);
+    const std::string broken = C()->Bytes();
+    ASSERT_EQ(Shown(broken), Shown("{\r\n\tint a;xy\r\n\t\r\n}\r\n"));
+    QTest::keyClicks(C(), "cd");
+    const std::string after = C()->Bytes();
+    // Each Ctrl+Z takes back one of: the typing after the line break, the
+    // line break with its indentation, the typing before it.
+    for (const std::string& expected : {broken, typed, std::string("{\r\n\tint a;\r\n}\r\n")}) {
+      Press(C(), Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(Shown(C()->Bytes()), Shown(expected)) << b.key;
+    }
+    Press(C(), Qt::Key_Y, Qt::ControlModifier, 2);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(broken)) << b.key;
+    Press(C(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Shown(C()->Bytes()), Shown(after)) << b.key;
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
