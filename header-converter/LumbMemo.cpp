@@ -170,7 +170,7 @@ TLumbPaneDocument TLumbMemo::Show(TLumbPaneDocument document) {
 
 void TLumbMemo::Load(const LumbPaneText& text, const std::string& fileName) { Show(Prepare(text, fileName)); }
 
-std::string TLumbMemo::Bytes() const {
+std::string TLumbMemo::Utf8Text() const {
   const long n = SendScintilla(SCI_GETLENGTH);
   if (n <= 0) return std::string();
   // The editor's own buffer, made contiguous: no copy but this one.
@@ -178,7 +178,7 @@ std::string TLumbMemo::Bytes() const {
   return std::string(p, static_cast<std::size_t>(n));
 }
 
-std::string TLumbMemo::FileBytes() const { return PaneFileBytes(Bytes(), Form(), fileName_); }
+std::string TLumbMemo::FileBytes() const { return PaneFileBytes(Utf8Text(), Form(), fileName_); }
 
 void TLumbMemo::keyPressEvent(QKeyEvent* event) {
   const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;

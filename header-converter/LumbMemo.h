@@ -78,8 +78,8 @@ class TLumbMemo : public TTextPane {
 
   // The bytes to write for the pane's text, form and file (PaneFileBytes).
   std::string FileBytes() const;
-  // The pane's text as UTF-8 bytes.
-  std::string Bytes() const;
+  // The pane's text, UTF-8: not the file's bytes (FileBytes).
+  std::string Utf8Text() const;
   // Marks the text as saved.
   void MarkSaved();
   // The text was written to the pane's own file in the form `form`: the

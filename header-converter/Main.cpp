@@ -619,7 +619,7 @@ void TMainForm::KeepShownItem() {
 }
 
 bool TMainForm::SavePascalPane(const std::string& file) {
-  const std::string text = MemoPas->Bytes();
+  const std::string text = MemoPas->Utf8Text();
   const std::optional<FileForm> form =
       FormToSave(this, QApplication::applicationName(), text, MemoPas->Form(), FromBytes(file));
   if (!form) return false;

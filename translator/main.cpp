@@ -309,7 +309,7 @@ void TMainForm::createStatusBar() {
 // --- TranslateView ---
 
 std::string TMainForm::CText() {
-  std::string text = Cmemo->Bytes();
+  std::string text = Cmemo->Utf8Text();
   if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
   return text;
 }
@@ -415,7 +415,7 @@ void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
   const std::string name = LocalName(fileName);
   try {
     const PaneText text = DecodeFileText(ReadFileBytes(name), name);
-    memo->LoadBytes(text.utf8, text.form, fileName);
+    memo->LoadFileText(text.utf8, text.form, fileName);
   } catch (const std::bad_alloc&) {
     throw std::runtime_error("File '" + name + "' is too large to open: there is not enough memory for its text");
   } catch (const std::length_error&) {
@@ -427,7 +427,7 @@ void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
 // a character beyond that asks whether to write UTF-8 instead, and a No
 // leaves the file alone (false).
 bool TMainForm::saveFile(TSyntaxMemo* memo, const QString& name) {
-  const std::string text = memo->Bytes();
+  const std::string text = memo->Utf8Text();
   const std::optional<FileForm> form = FormToSave(this, "Kestrom", text, memo->Form(), name);
   if (!form) return false;
   const std::string local = LocalName(name);
@@ -507,7 +507,7 @@ void TMainForm::TranslateProc() {
 
 void TMainForm::Indent1Click() {
   RunCommand(this, [this] {
-    const std::string text = PascalMemo->Bytes();
+    const std::string text = PascalMemo->Utf8Text();
     const std::string indented = IndentText(text);
     if (indented != text) PascalMemo->ApplyEdit(TextEdit{0, text.size(), indented});
   });
@@ -566,7 +566,7 @@ void TMainForm::RzToolbarButton15Click() {
   RunCommand(this, [this] {
     int line = 0, index = 0;
     Cmemo->getCursorPosition(&line, &index);
-    if (const std::optional<TextEdit> edit = CommentLineEdit(Cmemo->Bytes(), line + 1)) Cmemo->ApplyEdit(*edit);
+    if (const std::optional<TextEdit> edit = CommentLineEdit(Cmemo->Utf8Text(), line + 1)) Cmemo->ApplyEdit(*edit);
   });
 }
 

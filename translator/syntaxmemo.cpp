@@ -71,14 +71,14 @@ void TSyntaxMemo::updateGutter() {
   setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
 }
 
-std::string TSyntaxMemo::Bytes() const {
+std::string TSyntaxMemo::Utf8Text() const {
   const int n = length();
   if (n == 0) return std::string();
   const QByteArray b = bytes(0, n);
   return std::string(b.constData(), static_cast<std::size_t>(n));
 }
 
-void TSyntaxMemo::SetBytes(const std::string& text) {
+void TSyntaxMemo::SetUtf8Text(const std::string& text) {
   ApplyEdit(TextEdit{0, static_cast<std::size_t>(length()), text});
   SendScintilla(SCI_GOTOPOS, 0L);
 }
@@ -123,7 +123,7 @@ std::size_t LineBreakCount(const std::string& text) {
 // line, each grown by copying, and the new text's copy as UTF-16) is tried
 // first; then the buffers are grown, and the new text goes in ahead of the
 // old, which is deleted only once the new text is in.
-void TSyntaxMemo::LoadBytes(const std::string& bytes, const FileForm& form, const QString& fileName) {
+void TSyntaxMemo::LoadFileText(const std::string& bytes, const FileForm& form, const QString& fileName) {
   const auto old = static_cast<std::size_t>(length());
   const std::size_t size = old + bytes.size() + bytes.size() / 8 + 4096;
   const std::size_t perLine = 128 * (LineBreakCount(bytes) + static_cast<std::size_t>(lines()));

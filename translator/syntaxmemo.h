@@ -37,14 +37,15 @@ class TSyntaxMemo : public TTextPane {
   const EditorSettings& Settings() const { return settings_; }
   void ApplySettings(const EditorSettings& settings);
 
-  // The text as bytes (UTF-8), and replacing it (undoable).
-  std::string Bytes() const;
-  void SetBytes(const std::string& bytes);
-  // Replaces the text by the file `fileName`'s, as one undoable step with
+  // The pane's text, UTF-8 (not the file's bytes: the form says how they
+  // differ), and replacing it (undoable).
+  std::string Utf8Text() const;
+  void SetUtf8Text(const std::string& utf8);
+  // Replaces the text by the file `fileName`'s text `utf8`, as one undoable step with
   // its name and form, and marks the text unmodified. Throws std::bad_alloc
   // when the memory for it cannot be had; the pane's text, file, form,
   // modified flag and undo history are then as they were.
-  void LoadBytes(const std::string& bytes, const FileForm& form, const QString& fileName);
+  void LoadFileText(const std::string& utf8, const FileForm& form, const QString& fileName);
   // The text was written to `fileName` in the form `form`: the pane is tied
   // to that file and unmodified.
   void Saved(const QString& fileName, const FileForm& form);

@@ -66,7 +66,7 @@ void BM_ReplaceAllInAUnit(benchmark::State& state) {
     QApplication::processEvents();  // the pane paints the result
 
     state.PauseTiming();
-    const std::string text = form.MemoPas->Bytes();
+    const std::string text = form.MemoPas->Utf8Text();
     if (text.find("Integer") != std::string::npos || text.size() != unit.size() - 2) {
       state.SkipWithError("Replace All left an Integer or changed other text");
       break;

@@ -804,7 +804,9 @@ struct PaneState {
   bool modified;
   bool operator==(const PaneState&) const = default;
 };
-PaneState StateOf(const TLumbMemo* pane) { return {pane->Bytes(), pane->FileName(), pane->Form(), pane->isModified()}; }
+PaneState StateOf(const TLumbMemo* pane) {
+  return {pane->Utf8Text(), pane->FileName(), pane->Form(), pane->isModified()};
+}
 
 // Selecting an item whose files fail to load at any step (a system call of
 // the reading, the decoding, the memory while reading, decoding or filling
@@ -904,7 +906,7 @@ TEST_F(Window, ALoadThatFailsAtAnyStepLeavesBothPanesAsTheyWere) {
     ASSERT_LT(n, 50);
   }
   EXPECT_GE(failures, 6) << "reading, decoding and filling both panes";
-  EXPECT_EQ(form->MemoC->Bytes(), big.substr(0, big.size() - 1));
+  EXPECT_EQ(form->MemoC->Utf8Text(), big.substr(0, big.size() - 1));
 
   // File > Open loads the panes the same way.
   const PaneState bigC = StateOf(form->MemoC), bigPas = StateOf(form->MemoPas);
@@ -1458,19 +1460,20 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
         case 8:
         case 9: {
           const Chord& c = chords[static_cast<std::size_t>(pick(static_cast<int>(chords.size())))];
-          const std::string before = pane->Bytes();
+          const std::string before = pane->Utf8Text();
           Key(c.key, c.modifiers, c.text);
           ++chordsPressed;
-          ASSERT_EQ(pane->Bytes(), before) << what << " " << QKeySequence(c.key | c.modifiers).toString().toStdString();
+          ASSERT_EQ(pane->Utf8Text(), before)
+              << what << " " << QKeySequence(c.key | c.modifiers).toString().toStdString();
           ASSERT_EQ(QApplication::focusWidget(), pane) << what;
           break;
         }
         case 10: {
           // Alt alone hands the keyboard to the menu bar; Escape back.
-          const std::string before = pane->Bytes();
+          const std::string before = pane->Utf8Text();
           Key(Qt::Key_Alt, Qt::AltModifier);
           Key(Qt::Key_Escape);
-          ASSERT_EQ(pane->Bytes(), before) << what;
+          ASSERT_EQ(pane->Utf8Text(), before) << what;
           ASSERT_EQ(QApplication::focusWidget(), pane) << what;
           break;
         }
@@ -1496,7 +1499,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
 
     // Save: a single-byte unit that gained a character beyond it asks; No
     // writes nothing and keeps the edits, Yes writes UTF-8.
-    const std::string shown = pane->Bytes();
+    const std::string shown = pane->Utf8Text();
     if (!shown.empty() && shown.back() == '\r' && loaded.form.heldLastLineEnd == LineEnd::Lf) ++crBeforeLf;
     const bool beyondLatin1 = latin1 && shown.find(euro) != std::string::npos;
     const qsizetype questions = boxes.Shown.size();
@@ -1507,7 +1510,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
       ++declined;
       EXPECT_EQ(ReadBytes(file), bytes) << what;
       EXPECT_TRUE(pane->isModified()) << what;
-      EXPECT_EQ(pane->Bytes(), shown) << what;
+      EXPECT_EQ(pane->Utf8Text(), shown) << what;
       boxes.Answer = QMessageBox::Yes;
       ASSERT_NO_FATAL_FAILURE(FocusPascalPane());
       form->actSave->trigger();
@@ -2033,12 +2036,12 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
       }
       const line_ends::Command& command = commands[random() % commands.size()];
       steps += command.name + "\n";
-      const std::string before = pane->Bytes();
+      const std::string before = pane->Utf8Text();
       origins.Start(before);
       pane->beginUndoAction();  // each command a step of its own
       pane->endUndoAction();
       command.press(pane);
-      const std::string after = pane->Bytes();
+      const std::string after = pane->Utf8Text();
       if (command.undoes) continue;
       const std::string trace =
           steps + "before " + ::testing::PrintToString(before) + "\nafter  " + ::testing::PrintToString(after);
@@ -2047,28 +2050,28 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
       if (after == before) continue;
       ++changed;
       QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
-      ASSERT_EQ(pane->Bytes(), before) << trace << "\nafter one undo";
+      ASSERT_EQ(pane->Utf8Text(), before) << trace << "\nafter one undo";
       // Nothing but the command is left to redo.
       QTest::keyClick(pane, Qt::Key_Y, Qt::ControlModifier);
       QTest::keyClick(pane, Qt::Key_Y, Qt::ControlModifier);
-      ASSERT_EQ(pane->Bytes(), after) << trace << "\nafter a redo";
+      ASSERT_EQ(pane->Utf8Text(), after) << trace << "\nafter a redo";
     }
     // Saved and loaded again, the unit shows the pane's text; but for an
     // empty last line after the text's last line end, in a unit that had
     // no last line end: that line end is then read as the unit's own. A
     // single-byte unit that was given a character it cannot hold (a paste
     // from a UTF-8 one) is saved as UTF-8, as the user is asked.
-    std::string shown = pane->Bytes();
+    std::string shown = pane->Utf8Text();
     std::string saved;
     try {
       saved = pane->FileBytes();
     } catch (const std::runtime_error&) {
       FileForm utf8 = pane->Form();
       utf8.latin1 = false;
-      saved = pane->FileBytes(shown, utf8, "u.pas");
+      saved = PaneFileBytes(shown, utf8, "u.pas");
     }
     const std::string reread = PaneTextOf(saved, "u.pas").utf8;
-    if (reread != shown && loaded.finalLineEnd.empty() && !shown.empty() &&
+    if (reread != shown && !loaded.form.heldLastLineEnd && !shown.empty() &&
         (shown.back() == '\r' || shown.back() == '\n'))
       shown.resize(shown.size() - (shown.ends_with("\r\n") ? 2 : 1));
     EXPECT_EQ(reread, shown) << steps << "saved " << ::testing::PrintToString(saved);
@@ -2155,14 +2158,14 @@ TEST_F(Window, TheEditorsLineCommandsKeepLineEndsApart) {
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(OpenUnit(c.unit));
-    const std::string shown = form->MemoPas->Bytes();
+    const std::string shown = form->MemoPas->Utf8Text();
     c.act();
-    const std::string after = form->MemoPas->Bytes();
+    const std::string after = form->MemoPas->Utf8Text();
     EXPECT_EQ(form->MemoPas->lines(), line_ends::LineEndCount(after) + 1) << c.what;
     press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->MemoPas->Bytes(), shown) << c.what;
+    EXPECT_EQ(form->MemoPas->Utf8Text(), shown) << c.what;
     press(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(form->MemoPas->Bytes(), after) << c.what;
+    EXPECT_EQ(form->MemoPas->Utf8Text(), after) << c.what;
     form->actSave->trigger();
     EXPECT_EQ(ReadBytes(dir / "API.PAS"), c.saved) << c.what;
   }
@@ -2190,14 +2193,14 @@ TEST_F(Window, ReplacingALinesTextKeepsTheLineAndSuperTypesNothing) {
       form->ReplaceDialog->ReplaceButton->click();
     }
     form->ReplaceDialog->close();
-    EXPECT_EQ(pane->Bytes(), "int a;\r\r\nint b;") << all;
+    EXPECT_EQ(pane->Utf8Text(), "int a;\r\r\nint b;") << all;
     EXPECT_EQ(pane->lines(), 3) << all;
     pane->undo();
-    EXPECT_EQ(pane->Bytes(), "int a;\rX\nint b;") << all;
+    EXPECT_EQ(pane->Utf8Text(), "int a;\rX\nint b;") << all;
   }
   FocusPascalPane();
-  const std::string before = pane->Bytes();
+  const std::string before = pane->Utf8Text();
   for (const char c : std::string("AQXZ7"))
     Key(static_cast<Qt::Key>(c), Qt::MetaModifier, QString(QChar::fromLatin1(c).toLower()));
-  EXPECT_EQ(pane->Bytes(), before);
+  EXPECT_EQ(pane->Utf8Text(), before);
 }

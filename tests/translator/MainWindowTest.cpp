@@ -1044,14 +1044,14 @@ TEST_F(MainWindow, EveryCommandHasItsOwnGlyphGreyedWhenDisabled) {
 
 namespace {
 
-std::string PaneBytes(TSyntaxMemo* pane) { return pane->Bytes(); }
+std::string PaneBytes(TSyntaxMemo* pane) { return pane->Utf8Text(); }
 
 }  // namespace
 
 TEST_F(MainWindow, AfterAnErrorTheNextEditNeverSplitsACharacter) {
   // A no-break space that the scanner refuses: the caret goes after both
   // its bytes, and Backspace removes the whole character.
-  form->Cmemo->SetBytes("int\xC2\xA0x;\r\n");
+  form->Cmemo->SetUtf8Text("int\xC2\xA0x;\r\n");
   form->Translate1->trigger();
   EXPECT_EQ(form->Status->text(), "Error !!!");
   EXPECT_EQ(form->Cmemo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 5);
@@ -1060,7 +1060,7 @@ TEST_F(MainWindow, AfterAnErrorTheNextEditNeverSplitsACharacter) {
 }
 
 TEST_F(MainWindow, ANewTranslationShowsFromItsFirstColumn) {
-  form->PascalMemo->SetBytes(std::string(400, 'x') + "\r\n");
+  form->PascalMemo->SetUtf8Text(std::string(400, 'x') + "\r\n");
   form->PascalMemo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 2000L);
   ASSERT_GT(form->PascalMemo->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
   form->Cmemo->setText("int a;\r\n");
@@ -1180,10 +1180,10 @@ TEST_F(Commands, UndoingAnOpenBringsBackTheFileTheTextCameFrom) {
   // Back to a.c's text as it was opened: tied to a.c and unchanged; the
   // redo brings back b.c with its single-byte form.
   undo();
-  EXPECT_EQ(form->Cmemo->Bytes(), a);
+  EXPECT_EQ(form->Cmemo->Utf8Text(), a);
   EXPECT_FALSE(form->Cmemo->isModified());
   redo();
-  EXPECT_EQ(form->Cmemo->Bytes(), "int \xC3\xA9;\r\n");
+  EXPECT_EQ(form->Cmemo->Utf8Text(), "int \xC3\xA9;\r\n");
   EXPECT_FALSE(form->Cmemo->isModified());
   answers = {Path("b2.c")};
   form->C1->trigger();
@@ -1208,7 +1208,7 @@ TEST_F(Commands, UndoingAnOpenBringsBackTheFileTheTextCameFrom) {
   answers = {Path("a.c")};
   form->Cfile1->trigger();
   undo();
-  EXPECT_EQ(form->Cmemo->Bytes(), "int y;int \xC3\xA9;\r\n");
+  EXPECT_EQ(form->Cmemo->Utf8Text(), "int y;int \xC3\xA9;\r\n");
   EXPECT_TRUE(form->Cmemo->isModified());
 
   // A file written since the Open no longer holds the text the undo brings
@@ -1219,7 +1219,7 @@ TEST_F(Commands, UndoingAnOpenBringsBackTheFileTheTextCameFrom) {
   form->Cfile1->trigger();
   form->C1->trigger();  // b.c's text into a.c
   undo();
-  EXPECT_EQ(form->Cmemo->Bytes(), a + "int x;");
+  EXPECT_EQ(form->Cmemo->Utf8Text(), a + "int x;");
   EXPECT_TRUE(form->Cmemo->isModified());
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
@@ -1239,7 +1239,7 @@ TEST_F(Commands, UndoingBackToASaveKeepsTheFileItWentTo) {
   saveAnswers = {QMessageBox::No};
   form->Cfile1->trigger();
   undo();
-  EXPECT_EQ(form->Cmemo->Bytes(), a + "int e;");
+  EXPECT_EQ(form->Cmemo->Utf8Text(), a + "int e;");
   form->C1->trigger();
   EXPECT_EQ(ReadAll(Path("c.c")), a + "int e;");
   redo();
@@ -1315,9 +1315,9 @@ TEST_F(Commands, AnUnchangedPaneAlwaysHoldsItsFilesText) {
       if (form->Cmemo->isModified()) continue;
       const QString& name = form->Cmemo->FileName;
       if (name.isEmpty())
-        ASSERT_EQ(form->Cmemo->Bytes(), "") << steps.str();
+        ASSERT_EQ(form->Cmemo->Utf8Text(), "") << steps.str();
       else
-        ASSERT_EQ(ReadAll(name), EncodeFileText(form->Cmemo->Bytes(), form->Cmemo->Form(), "")) << steps.str();
+        ASSERT_EQ(ReadAll(name), EncodeFileText(form->Cmemo->Utf8Text(), form->Cmemo->Form(), "")) << steps.str();
     }
   }
 }
@@ -1462,7 +1462,7 @@ TEST_F(PaneFiles, TranslateCountsTheTextOfAMarkedFileAlone) {
     EXPECT_EQ(RedLines(), 1);
     EXPECT_TRUE(C()->markersAtLine(line) & (1u << TMainForm::ErrorMarker)) << text;
     const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-    EXPECT_EQ(Shown(C()->Bytes().substr(0, caret)), Shown(beforeCaret));
+    EXPECT_EQ(Shown(C()->Utf8Text().substr(0, caret)), Shown(beforeCaret));
   }
 }
 
@@ -1593,14 +1593,14 @@ TEST_F(PaneFiles, ALineBreakNeverJoinsTheLineEndBesideIt) {
     const int lines = C()->lines();
     c.act();
     EXPECT_EQ(C()->lines(), lines + c.linesMore) << c.what;
-    const std::string pane = C()->Bytes();
+    const std::string pane = C()->Utf8Text();
     EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
     // Undone in one step, redone in one, after which the caret stands
     // outside every CR LF.
     Press(C(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.file)) << c.what;
+    EXPECT_EQ(Shown(C()->Utf8Text()), Shown(c.file)) << c.what;
     Press(C(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Shown(C()->Bytes()), Shown(pane)) << c.what;
+    EXPECT_EQ(Shown(C()->Utf8Text()), Shown(pane)) << c.what;
     const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
     EXPECT_FALSE(caret > 0 && pane.compare(caret - 1, 2, "\r\n") == 0) << c.what << ", caret at " << caret;
   }
@@ -1618,19 +1618,19 @@ TEST_F(PaneFiles, ATranslationTakesCrLfLineBreaksUntilItIsUndone) {
   form->Translate1->trigger();
   ASSERT_EQ(form->Status->text(), "Sucess !!!");
   TSyntaxMemo* pascal = form->PascalMemo;
-  const std::string translation = pascal->Bytes();
+  const std::string translation = pascal->Utf8Text();
   ASSERT_TRUE(translation.ends_with("\r\n")) << Shown(translation);
   Press(pascal, Qt::Key_End, Qt::ControlModifier);
   Type(pascal, "\n");
-  EXPECT_EQ(Shown(pascal->Bytes()), Shown(translation + "\r\n"));
+  EXPECT_EQ(Shown(pascal->Utf8Text()), Shown(translation + "\r\n"));
 
   // Undoing the line break and the translation brings back the file's text
   // and its line end.
   Press(pascal, Qt::Key_Z, Qt::ControlModifier, 2);
-  EXPECT_EQ(Shown(pascal->Bytes()), Shown("a: Integer;\n"));
+  EXPECT_EQ(Shown(pascal->Utf8Text()), Shown("a: Integer;\n"));
   Press(pascal, Qt::Key_End, Qt::ControlModifier);
   Type(pascal, "\n");
-  EXPECT_EQ(Shown(pascal->Bytes()), Shown("a: Integer;\n\n"));
+  EXPECT_EQ(Shown(pascal->Utf8Text()), Shown("a: Integer;\n\n"));
 }
 
 // A User types file whose lines end with a lone CR, LF or CR LF, with or
@@ -1657,10 +1657,10 @@ TEST_F(PaneFiles, AUserTypesFileReadsAsItsRowsWhateverItsLineEnds) {
     typesform->RzToolbarButton2->click();
     EXPECT_EQ(Shown(ReadAll(Path("saved.txt"))), Shown(bytes));
 
-    C()->SetBytes("Alpha a;\r\nBeta b;\r\n");
+    C()->SetUtf8Text("Alpha a;\r\nBeta b;\r\n");
     form->Translate1->trigger();
     EXPECT_EQ(form->Status->text(), "Sucess !!!") << Shown(bytes);
-    const std::string pascal = form->PascalMemo->Bytes();
+    const std::string pascal = form->PascalMemo->Utf8Text();
     EXPECT_NE(pascal.find("a:TAlpha;"), std::string::npos) << Shown(pascal);
     EXPECT_NE(pascal.find("b:TBeta;"), std::string::npos) << Shown(pascal);
   }
@@ -1673,7 +1673,7 @@ TEST_F(PaneFiles, AUserTypesFileReadsAsItsRowsWhateverItsLineEnds) {
 TEST_F(PaneFiles, AMarkBeforeSingleByteTextIsTheFilesMark) {
   const std::string text = "int a; /* caf\xE9 */\n";
   Open("marked.c", Marked(text));
-  EXPECT_EQ(Shown(C()->Bytes()), Shown("int a; /* caf\xC3\xA9 */\n"));
+  EXPECT_EQ(Shown(C()->Utf8Text()), Shown("int a; /* caf\xC3\xA9 */\n"));
   form->Translate1->trigger();
   EXPECT_EQ(form->Status->text(), "Sucess !!!");
   CtrlHome();
@@ -1704,7 +1704,7 @@ TEST_F(PaneFiles, EraseKeepsTheFileAndItsForm) {
   Open("latin.c", "int \xE9;\r\n");
   form->RzToolbarButton13->trigger();
   Press(C(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Shown(C()->Bytes()), Shown("int \xC3\xA9;\r\n"));
+  EXPECT_EQ(Shown(C()->Utf8Text()), Shown("int \xC3\xA9;\r\n"));
   EXPECT_FALSE(C()->isModified());
   Press(C(), Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(C()->length(), 0);
@@ -1743,7 +1743,7 @@ struct PaneState {
   friend bool operator==(const PaneState&, const PaneState&) = default;
 };
 
-PaneState StateOf(TSyntaxMemo* pane) { return {pane->Bytes(), pane->FileName, pane->Form(), pane->isModified()}; }
+PaneState StateOf(TSyntaxMemo* pane) { return {pane->Utf8Text(), pane->FileName, pane->Form(), pane->isModified()}; }
 
 // A reader's call that fails with an error number of its own.
 int FailOpen(const char*, int, mode_t) { return errno = EACCES, -1; }
@@ -1856,7 +1856,7 @@ TEST_F(PaneFiles, AFailedOpenLeavesThePaneAsItWas) {
   EXPECT_GT(readerRefused, 0);
   EXPECT_GT(loadRefused, 0);
   ASSERT_TRUE(opened);
-  EXPECT_TRUE(C()->Bytes() == big);
+  EXPECT_TRUE(C()->Utf8Text() == big);
   EXPECT_EQ(C()->FileName, Path("big.c"));
   EXPECT_FALSE(C()->isModified());
 
@@ -1865,7 +1865,7 @@ TEST_F(PaneFiles, AFailedOpenLeavesThePaneAsItWas) {
   Press(C(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(StateOf(C()) == before);
   Press(C(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Shown(C()->Bytes()), Shown(a));
+  EXPECT_EQ(Shown(C()->Utf8Text()), Shown(a));
   EXPECT_EQ(C()->FileName, Path("a.c"));
   EXPECT_EQ(Shown(Save("a.c")), Shown(Marked(a)));
   Press(C(), Qt::Key_Z, Qt::ControlModifier);
@@ -2092,11 +2092,11 @@ TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
     const GeneratedFile file = GenerateFile(random);
     marked += file.byteOrderMark;
     const QString name = QString("f%1.c").arg(f);
-    const std::string beforeOpen = C()->Bytes();
+    const std::string beforeOpen = C()->Utf8Text();
     Open(name, file.bytes);
     std::ostringstream steps;
     steps << "file " << f << ": " << Shown(file.bytes) << '\n';
-    ASSERT_EQ(Shown(C()->Bytes()), Shown(file.text)) << steps.str();
+    ASSERT_EQ(Shown(C()->Utf8Text()), Shown(file.text)) << steps.str();
 
     // Every text the pane held since the Open, each with the origin of its
     // bytes: the index in the opened text, or -1 for a byte the keys made.
@@ -2106,16 +2106,16 @@ TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
     for (int k = 0; k < Keys; ++k) {
       const KeyPress key = RandomKeyPress(random);
       steps << key.name << '\n';
-      const std::string before = C()->Bytes();
+      const std::string before = C()->Utf8Text();
       if (key.moveFirst) {
         key.moveFirst(C());
-        ASSERT_EQ(Shown(C()->Bytes()), Shown(before)) << steps.str();
+        ASSERT_EQ(Shown(C()->Utf8Text()), Shown(before)) << steps.str();
       }
       const auto s = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
       const auto e = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
       const std::string_view head = std::string_view(before).substr(0, s), tail = std::string_view(before).substr(e);
       key.press(C());
-      const std::string after = C()->Bytes();
+      const std::string after = C()->Utf8Text();
       const std::string trace = steps.str() + "before " + Shown(before) + "\nafter  " + Shown(after);
 
       // What a deletion leaves: CR LF for an LF that would join a lone CR.
@@ -2182,13 +2182,13 @@ TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
             ASSERT_EQ(Shown(after), Shown(beforeOpen)) << trace;
             Press(C(), Qt::Key_Y, Qt::ControlModifier);
             steps << "Ctrl+Y\n";
-            ASSERT_EQ(Shown(C()->Bytes()), Shown(file.text)) << trace;
+            ASSERT_EQ(Shown(C()->Utf8Text()), Shown(file.text)) << trace;
             ASSERT_EQ(C()->FileName, Path(name)) << trace;
           }
           break;
       }
       // The caret never stands inside a character or a CR LF.
-      const std::string now = C()->Bytes();
+      const std::string now = C()->Utf8Text();
       const auto caret = static_cast<std::size_t>(C()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
       ASSERT_LE(caret, now.size()) << trace;
       if (caret > 0 && caret < now.size()) {
@@ -2215,7 +2215,7 @@ TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
     }
 
     // Save, answering the question a euro sign asks in a single-byte file.
-    const std::string text = C()->Bytes();
+    const std::string text = C()->Utf8Text();
     const bool asks = file.latin1 && text.find("\xE2\x82\xAC") != std::string::npos;
     QString asked;
     QTimer::singleShot(0, form, [&asked] {
@@ -2272,7 +2272,7 @@ TEST_F(PaneFiles, RandomKeysOnGeneratedFilesChangeOnlyWhatTheyType) {
     // Loading the saved file again shows the pane's text.
     answers = {Path(name)};
     form->Cfile1->trigger();
-    ASSERT_EQ(Shown(C()->Bytes()), Shown(text)) << steps.str() << Shown(saved);
+    ASSERT_EQ(Shown(C()->Utf8Text()), Shown(text)) << steps.str() << Shown(saved);
   }
   EXPECT_GT(marked, 0);
   EXPECT_GT(questions, 0);
@@ -2306,14 +2306,14 @@ TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
       }
       const line_ends::Command& command = commands[random() % commands.size()];
       steps << command.name << '\n';
-      const std::string before = C()->Bytes();
+      const std::string before = C()->Utf8Text();
       origins.Start(before);
       // The editor merges typing and deleting next to the last typed or
       // deleted into one undo step: each command is a step of its own here.
       C()->beginUndoAction();
       C()->endUndoAction();
       command.press(C());
-      const std::string after = C()->Bytes();
+      const std::string after = C()->Utf8Text();
       if (command.undoes) continue;
       const std::string trace = steps.str() + "before " + Shown(before) + "\nafter  " + Shown(after);
       const std::string wrong = origins.Check(after);
@@ -2322,12 +2322,12 @@ TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
       if (after == before) continue;
       ++changed;
       Press(C(), Qt::Key_Z, Qt::ControlModifier);
-      ASSERT_EQ(Shown(C()->Bytes()), Shown(before)) << trace << "\nafter one undo";
+      ASSERT_EQ(Shown(C()->Utf8Text()), Shown(before)) << trace << "\nafter one undo";
       // Nothing but the command is left to redo.
       Press(C(), Qt::Key_Y, Qt::ControlModifier, 2);
-      ASSERT_EQ(Shown(C()->Bytes()), Shown(after)) << trace << "\nafter a redo";
+      ASSERT_EQ(Shown(C()->Utf8Text()), Shown(after)) << trace << "\nafter a redo";
     }
-    const std::string text = C()->Bytes();
+    const std::string text = C()->Utf8Text();
     QTimer::singleShot(0, form, [] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
         box->button(QMessageBox::Yes)->click();
@@ -2336,7 +2336,7 @@ TEST_F(PaneFiles, EveryCommandOfTheKeyMapKeepsLineEndsApart) {
     QCoreApplication::processEvents();
     answers = {Path("p.c")};
     form->Cfile1->trigger();
-    ASSERT_EQ(Shown(C()->Bytes()), Shown(text)) << steps.str();
+    ASSERT_EQ(Shown(C()->Utf8Text()), Shown(text)) << steps.str();
   }
   EXPECT_GT(changed, 150);
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
@@ -2444,11 +2444,11 @@ TEST_F(PaneFiles, TheEditorsLineCommandsKeepLineEndsApart) {
   for (const Case& c : cases) {
     Open("j.c", c.file);
     c.act();
-    const std::string pane = C()->Bytes();
+    const std::string pane = C()->Utf8Text();
     EXPECT_EQ(C()->lines(), static_cast<int>(LineEnds(pane)) + 1) << c.what;
     EXPECT_EQ(Shown(Save("j.c")), Shown(c.saved)) << c.what;
     Press(C(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Shown(C()->Bytes()), Shown(c.undone)) << c.what;
+    EXPECT_EQ(Shown(C()->Utf8Text()), Shown(c.undone)) << c.what;
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
@@ -2467,23 +2467,23 @@ TEST_F(PaneFiles, ALineBreakUndoesInOneStepWithItsIndentation) {
     Press(C(), Qt::Key_Down);
     Press(C(), Qt::Key_End);
     QTest::keyClicks(C(), "xy");
-    const std::string typed = C()->Bytes();
+    const std::string typed = C()->Utf8Text();
     ASSERT_EQ(Shown(typed), Shown("{\r\n\tint a;xy\r\n}\r\n"));
     Press(C(), b.key, b.modifiers);
-    const std::string broken = C()->Bytes();
+    const std::string broken = C()->Utf8Text();
     ASSERT_EQ(Shown(broken), Shown("{\r\n\tint a;xy\r\n\t\r\n}\r\n"));
     QTest::keyClicks(C(), "cd");
-    const std::string after = C()->Bytes();
+    const std::string after = C()->Utf8Text();
     // Each Ctrl+Z takes back one of: the typing after the line break, the
     // line break with its indentation, the typing before it.
     for (const std::string& expected : {broken, typed, std::string("{\r\n\tint a;\r\n}\r\n")}) {
       Press(C(), Qt::Key_Z, Qt::ControlModifier);
-      EXPECT_EQ(Shown(C()->Bytes()), Shown(expected)) << b.key;
+      EXPECT_EQ(Shown(C()->Utf8Text()), Shown(expected)) << b.key;
     }
     Press(C(), Qt::Key_Y, Qt::ControlModifier, 2);
-    EXPECT_EQ(Shown(C()->Bytes()), Shown(broken)) << b.key;
+    EXPECT_EQ(Shown(C()->Utf8Text()), Shown(broken)) << b.key;
     Press(C(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Shown(C()->Bytes()), Shown(after)) << b.key;
+    EXPECT_EQ(Shown(C()->Utf8Text()), Shown(after)) << b.key;
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toStdString());
 }
