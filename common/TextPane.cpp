@@ -28,13 +28,18 @@ namespace {
 // them, or an LF put in just after the CR); on a CR put in just before an LF.
 constexpr int JoinedLf = QsciScintillaBase::INDIC_CONTAINER;
 constexpr int JoinedCr = QsciScintillaBase::INDIC_CONTAINER + 1;
+// Marks on a CR that ends, or an LF that begins, what the command put in.
+// A CR and an LF that one command puts in side by side are one line end it
+// makes, not two that join: the editor puts a CR LF in as a CR and then an
+// LF when a rectangle pasted needs more lines than the text has.
+constexpr int NewLineEnd = QsciScintillaBase::INDIC_CONTAINER + 2;
 
 }  // namespace
 
 TTextPane::TTextPane(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
   SetForm(FileForm{});
-  for (int indicator : {JoinedLf, JoinedCr})
+  for (int indicator : {JoinedLf, JoinedCr, NewLineEnd})
     SendScintilla(SCI_INDICSETSTYLE, static_cast<unsigned long>(indicator), static_cast<long>(INDIC_HIDDEN));
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
@@ -194,6 +199,7 @@ void TTextPane::beginCommand() { ++commands_; }
 void TTextPane::endCommand() {
   if (--commands_ > 0) return;
   coming_.clear();
+  forgetNew();
   if (!undoHeld_) return;
   mend();
 }
@@ -218,8 +224,10 @@ void TTextPane::modified(int position, int type, const char* text, int length) {
     return;
   }
   if ((type & SC_MOD_INSERTTEXT) && text && n > 0) {
-    if (text[0] == '\n' && at > 0 && byteAt(at - 1) == '\r') mark(JoinedLf, at);
-    if (text[n - 1] == '\r' && byteAt(at + n) == '\n') mark(JoinedCr, at + n - 1);
+    if (text[0] == '\n' && at > 0 && byteAt(at - 1) == '\r' && !isNew(at - 1)) mark(JoinedLf, at);
+    if (text[n - 1] == '\r' && byteAt(at + n) == '\n' && !isNew(at + n)) mark(JoinedCr, at + n - 1);
+    if (text[0] == '\n') markNew(at);
+    if (text[n - 1] == '\r') markNew(at + n - 1);
     return;
   }
   if ((type & SC_MOD_BEFOREDELETE) && at > 0 && byteAt(at - 1) == '\r' && byteAt(at + n) == '\n') {
@@ -239,9 +247,28 @@ void TTextPane::holdUndo() {
     mendQueued_ = true;
     QTimer::singleShot(0, this, [this] {
       mendQueued_ = false;
-      if (commands_ == 0 && undoHeld_) mend();
+      if (commands_ != 0) return;
+      forgetNew();
+      if (undoHeld_) mend();
     });
   }
+}
+
+bool TTextPane::isNew(long position) const {
+  return newMarked_ && SendScintilla(SCI_INDICATORVALUEAT, static_cast<unsigned long>(NewLineEnd), position) != 0;
+}
+
+void TTextPane::markNew(long position) {
+  newMarked_ = true;
+  SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(NewLineEnd));
+  SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(position), 1L);
+}
+
+void TTextPane::forgetNew() {
+  if (!newMarked_) return;
+  newMarked_ = false;
+  SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(NewLineEnd));
+  SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
 }
 
 void TTextPane::mark(int indicator, long position) {

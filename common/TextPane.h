@@ -81,6 +81,11 @@ class TTextPane : public QsciScintilla {
   // change that needs them is recorded.
   void holdUndo();
   void mark(int indicator, long position);
+  // Whether the byte at `position` is a line end the command put in; marks
+  // one; forgets them all once the command is over.
+  bool isNew(long position) const;
+  void markNew(long position);
+  void forgetNew();
   // Keeps apart the line ends the command joined.
   void mend();
 
@@ -95,6 +100,8 @@ class TTextPane : public QsciScintilla {
   bool undoHeld_ = false;
   bool mendQueued_ = false;
   bool mending_ = false;
+  // Whether line ends the command put in are marked.
+  bool newMarked_ = false;
 };
 
 // The editor's line end mode for a line end.

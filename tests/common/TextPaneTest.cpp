@@ -3,6 +3,7 @@
 // written as UTF-8.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -140,6 +141,40 @@ TEST(TextPane, EmptyingALineBetweenACrAndAnLfKeepsTheLine) {
     EXPECT_EQ(pane.lines(), 3);
     QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Text(pane), "a\rX\nb");
+  }
+}
+
+// A rectangle pasted where the text has too few lines for it makes the
+// lines it needs, each with one line end of the form's: the editor puts a
+// CR LF in as a CR and then an LF, which is a line end it makes, not a
+// lone CR that an LF joins.
+TEST(TextPane, ARectanglePastedPastTheLastLineMakesOneLineEndALine) {
+  struct Case {
+    LineEnd form;
+    std::string text, pasted;
+  } cases[] = {
+      {LineEnd::CrLf, "ab\r\ncd\r\nef", "ab\r\ncd\r\nefab\r\n  cd\r\n  ef"},
+      {LineEnd::Lf, "ab\ncd\nef", "ab\ncd\nefab\n  cd\n  ef"},
+      {LineEnd::Cr, "ab\rcd\ref", "ab\rcd\refab\r  cd\r  ef"},
+  };
+  for (const Case& c : cases) {
+    FileForm form;
+    form.lineEnd = c.form;
+    ShownPane shown(c.text, form);
+    TTextPane& pane = shown.pane;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    // The editor lays rectangles out by the width of characters.
+    pane.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The rectangle of the three lines' two characters.
+    pane.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 0UL);
+    pane.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, static_cast<unsigned long>(c.text.size()));
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(pane), c.pasted) << c.text;
+    EXPECT_EQ(pane.lines(), 5) << c.text;
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(pane), c.text);
   }
 }
 
