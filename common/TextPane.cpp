@@ -151,9 +151,12 @@ int TTextPane::boundCommand(const QKeyEvent* event) const {
   return 0;
 }
 
+bool TTextPane::rectangleSelected() const {
+  return !isReadOnly() && SendScintilla(SCI_SELECTIONISRECTANGLE) != 0 && SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+}
+
 bool TTextPane::clearRectangle() {
-  if (isReadOnly() || SendScintilla(SCI_SELECTIONISRECTANGLE) == 0 || SendScintilla(SCI_GETSELECTIONEMPTY) != 0)
-    return false;
+  if (!rectangleSelected()) return false;
   const Command command(this);
   // Where the rectangle's corners stand, as lines and its left column: the
   // editor lays a rectangle out by lines, which a CR and an LF brought
@@ -351,7 +354,7 @@ QByteArray TTextPane::fromMimeData(const QMimeData* source, bool& rectangular) c
 
 void TTextPane::cut() {
   const Command command(this);
-  if (isReadOnly() || SendScintilla(SCI_SELECTIONISRECTANGLE) == 0 || SendScintilla(SCI_GETSELECTIONEMPTY) != 0) {
+  if (!rectangleSelected()) {
     QsciScintilla::cut();
     return;
   }

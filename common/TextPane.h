@@ -69,6 +69,9 @@ class TTextPane : public QsciScintilla {
   char byteAt(long position) const;
   // The command the editor's key map binds to the key press, or 0.
   int boundCommand(const QKeyEvent* event) const;
+  // Whether the selection is a rectangle that is not empty, in a pane that
+  // may be edited.
+  bool rectangleSelected() const;
   // Takes out the text of a rectangle that is not empty, keeping apart the
   // line ends that joins, and leaves an empty rectangle at its left
   // column, in one undo step; false, doing nothing, without one.

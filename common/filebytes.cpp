@@ -67,9 +67,8 @@ int NotRegularCode(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 constexpr int TooLargeCode = ENOMEM;
 const char* const TooLargeReason = "The file is too large to hold in memory";
 
-// Runs fill, which reserves room for a file's content and reads it into
-// memory; false when the memory cannot be had (std::bad_alloc) or the size
-// is more than a string can hold (std::length_error).
+}  // namespace
+
 bool FitsInMemory(const std::function<void()>& fill) {
   try {
     fill();
@@ -79,8 +78,6 @@ bool FitsInMemory(const std::function<void()>& fill) {
   }
   return false;
 }
-
-}  // namespace
 
 std::string NotRegularFileReason(unsigned int mode) {
   if (S_ISREG(mode)) return "";
@@ -217,12 +214,6 @@ LineEnd MostCommonLineEnd(std::string_view text) {
   return LineEnd::CrLf;
 }
 
-namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
-
 PaneText DecodeFileText(std::string_view bytes, const std::string& fileName) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string_view::npos)
@@ -232,8 +223,8 @@ PaneText DecodeFileText(std::string_view bytes, const std::string& fileName) {
   text.form.lineEnd = MostCommonLineEnd(bytes);
   // The mark says how the file is written, whatever text follows it; it is
   // no text to edit, and the rest reads as it would without it.
-  text.form.byteOrderMark = bytes.substr(0, ByteOrderMark.size()) == ByteOrderMark;
-  if (text.form.byteOrderMark) bytes.remove_prefix(ByteOrderMark.size());
+  text.form.byteOrderMark = bytes.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark;
+  if (text.form.byteOrderMark) bytes.remove_prefix(Utf8ByteOrderMark.size());
   if (IsUtf8(bytes)) {
     text.utf8 = std::string(bytes);
   } else {
@@ -260,8 +251,8 @@ std::size_t Latin1CharLength(std::string_view utf8, std::size_t i) {
 
 std::string EncodeFileText(std::string_view utf8, const FileForm& form, const std::string& fileName) {
   std::string out;
-  out.reserve(utf8.size() + ByteOrderMark.size());
-  if (form.byteOrderMark) out += ByteOrderMark;
+  out.reserve(utf8.size() + Utf8ByteOrderMark.size());
+  if (form.byteOrderMark) out += Utf8ByteOrderMark;
   if (!form.latin1) {
     out += utf8;
     return out;

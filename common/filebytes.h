@@ -6,11 +6,21 @@
 // pane would cut the text there.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+// UTF-8's byte-order mark: at the very start of a file it tells how the
+// file is written and is no part of its text.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Runs `fill`, which takes memory for a text; false when the memory cannot
+// be had (std::bad_alloc) or the text is longer than a string can hold
+// (std::length_error). Any other exception goes on.
+bool FitsInMemory(const std::function<void()>& fill);
 
 // The whole file. Throws FileReadError "File '<name>' cannot be opened for
 // reading" when it does not exist, the same followed by the reason when it

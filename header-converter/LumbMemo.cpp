@@ -9,11 +9,9 @@
 #include <stdexcept>
 #include <utility>
 
-LumbPaneText PaneTextOf(std::string_view bytes, const std::string& fileName) {
-  PaneText decoded = DecodeFileText(bytes, fileName);
-  LumbPaneText text;
-  text.form = decoded.form;
-  std::string& utf8 = decoded.utf8;
+PaneText PaneTextOf(std::string_view bytes, const std::string& fileName) {
+  PaneText text = DecodeFileText(bytes, fileName);
+  std::string& utf8 = text.utf8;
   // The pane shows no empty line after the last line end; Save puts it back.
   // A file that is nothing but a line end keeps it as its text, so that the
   // pane emptied saves no line end.
@@ -30,7 +28,6 @@ LumbPaneText PaneTextOf(std::string_view bytes, const std::string& fileName) {
   else if (held == "\r")
     text.form.heldLastLineEnd = LineEnd::Cr;
   utf8.resize(end);
-  text.utf8 = std::move(utf8);
   return text;
 }
 
@@ -95,13 +92,8 @@ namespace {
 // status, or let it go through.
 bool Fits(QsciScintillaBase* editor, const std::function<void()>& message) {
   editor->SendScintilla(QsciScintillaBase::SCI_SETSTATUS, static_cast<long>(QsciScintillaBase::SC_STATUS_OK));
-  bool fits = false;
-  try {
-    message();
-    fits = editor->SendScintilla(QsciScintillaBase::SCI_GETSTATUS) != QsciScintillaBase::SC_STATUS_BADALLOC;
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
+  const bool fits = FitsInMemory(message) &&
+                    editor->SendScintilla(QsciScintillaBase::SCI_GETSTATUS) != QsciScintillaBase::SC_STATUS_BADALLOC;
   editor->SendScintilla(QsciScintillaBase::SCI_SETSTATUS, static_cast<long>(QsciScintillaBase::SC_STATUS_OK));
   return fits;
 }
@@ -114,7 +106,7 @@ bool TLumbMemo::setDocument(void* document, void* fallback) {
   return false;
 }
 
-TLumbPaneDocument TLumbMemo::Prepare(const LumbPaneText& text, const std::string& fileName) {
+TLumbPaneDocument TLumbMemo::Prepare(const PaneText& text, const std::string& fileName) {
   void* document = nullptr;
   if (!Fits(this,
             [&] {
@@ -168,7 +160,7 @@ TLumbPaneDocument TLumbMemo::Show(TLumbPaneDocument document) {
   return previous;
 }
 
-void TLumbMemo::Load(const LumbPaneText& text, const std::string& fileName) { Show(Prepare(text, fileName)); }
+void TLumbMemo::Load(const PaneText& text, const std::string& fileName) { Show(Prepare(text, fileName)); }
 
 std::string TLumbMemo::Utf8Text() const {
   const long n = SendScintilla(SCI_GETLENGTH);

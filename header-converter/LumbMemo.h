@@ -19,11 +19,7 @@
 // all the file holds besides a byte-order mark) and the form holds aside;
 // and the file's form. Throws std::runtime_error naming the file when the
 // bytes hold a NUL.
-struct LumbPaneText {
-  std::string utf8;
-  FileForm form;
-};
-LumbPaneText PaneTextOf(std::string_view bytes, const std::string& fileName);
+PaneText PaneTextOf(std::string_view bytes, const std::string& fileName);
 
 // The bytes to write for a pane's text `utf8` in the form `form` to the
 // file `fileName`: the byte-order mark when the form has one, the text's
@@ -68,12 +64,12 @@ class TLumbMemo : public TTextPane {
   // Shows text that belongs to fileName (full name; empty for none) with
   // nothing to undo and nothing modified. Throws std::bad_alloc, the pane
   // left as it was, when the memory runs out.
-  void Load(const LumbPaneText& text, const std::string& fileName);
+  void Load(const PaneText& text, const std::string& fileName);
   // The two steps of Load. Prepare fills a document of the pane's own with
   // the text and changes nothing the pane shows; Show puts a document in the
   // pane and gives back the one it showed, which Show takes back to put the
   // pane as it was. Both throw std::bad_alloc, the pane left as it was.
-  TLumbPaneDocument Prepare(const LumbPaneText& text, const std::string& fileName);
+  TLumbPaneDocument Prepare(const PaneText& text, const std::string& fileName);
   TLumbPaneDocument Show(TLumbPaneDocument document);
 
   // The bytes to write for the pane's text, form and file (PaneFileBytes).

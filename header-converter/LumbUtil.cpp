@@ -199,12 +199,11 @@ bool TextFile::RestIsUtf8() {
 
 void TextFile::SkipByteOrderMark() {
   if (Tell() != 0) return;
-  static constexpr char Mark[] = "\xEF\xBB\xBF";
-  char start[sizeof Mark - 1];
+  char start[Utf8ByteOrderMark.size()];
   errno = 0;
   const std::size_t n = std::fread(start, 1, sizeof start, f_);
   if (std::ferror(f_)) RaiseIOError(errno, "reading", name_);
-  if (n != sizeof start || std::memcmp(start, Mark, sizeof start) != 0) Seek(0);
+  if (std::string_view(start, n) != Utf8ByteOrderMark) Seek(0);
 }
 
 void TextFile::Write(std::string_view text) {

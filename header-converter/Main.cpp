@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -83,18 +82,19 @@ std::string IncompleteReason(const QString& part) {
   return {};
 }
 
+std::runtime_error TooLargeToOpen(const std::string& file) {
+  return std::runtime_error(lumbrik::CannotOpenMessage(file, lumbrik::TooLargeToOpen));
+}
+
 // The text of a pane's file made ready in the pane (TLumbMemo::Prepare).
 // Throws std::runtime_error naming the file and saying why it cannot be
 // opened: it cannot be read, it is no text, or it is too large to hold.
 TLumbPaneDocument PreparedFile(TLumbMemo* pane, const std::string& file) {
-  try {
-    // The file's bytes are let go once they are decoded.
-    const LumbPaneText text = PaneTextOf(lumbrik::ReadPaneFile(file), file);
-    return pane->Prepare(text, file);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  throw std::runtime_error(lumbrik::CannotOpenMessage(file, lumbrik::TooLargeToOpen));
+  std::optional<TLumbPaneDocument> prepared;
+  // The file's bytes are let go once they are decoded.
+  if (!FitsInMemory([&] { prepared.emplace(pane->Prepare(PaneTextOf(lumbrik::ReadPaneFile(file), file), file)); }))
+    throw TooLargeToOpen(file);
+  return std::move(*prepared);
 }
 
 // Gives `to` the pages and the print options of `from`, for a PDF file.
@@ -552,19 +552,10 @@ void TMainForm::LoadPanes(const std::string& header, const std::string& unit) {
   TLumbPaneDocument c = PreparedFile(MemoC, header);
   TLumbPaneDocument pas = PreparedFile(MemoPas, unit);
   std::optional<TLumbPaneDocument> shownC;
-  try {
-    shownC.emplace(MemoC->Show(std::move(c)));
-  } catch (const std::bad_alloc&) {
-    throw std::runtime_error(lumbrik::CannotOpenMessage(header, lumbrik::TooLargeToOpen));
-  }
-  try {
-    MemoPas->Show(std::move(pas));
-  } catch (const std::bad_alloc&) {
-    try {
-      MemoC->Show(std::move(*shownC));
-    } catch (const std::bad_alloc&) {
-    }
-    throw std::runtime_error(lumbrik::CannotOpenMessage(unit, lumbrik::TooLargeToOpen));
+  if (!FitsInMemory([&] { shownC.emplace(MemoC->Show(std::move(c))); })) throw TooLargeToOpen(header);
+  if (!FitsInMemory([&] { MemoPas->Show(std::move(pas)); })) {
+    FitsInMemory([&] { MemoC->Show(std::move(*shownC)); });
+    throw TooLargeToOpen(unit);
   }
 }
 

@@ -11,13 +11,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "TextPane.h"
 
 namespace {
 
@@ -91,7 +88,7 @@ void AppendApart(std::string& out, bool& lastFromText, std::string_view piece, b
 // editor's cost for a change grows with its place in the text (it reports
 // that place in characters, counted from the start), so that one change a
 // match would cost time growing with the square of the matches.
-int ReplaceAllInPane(QsciScintilla* pane, const SearchOptions& o, const QString& with) {
+int ReplaceAllInPane(TTextPane* pane, const SearchOptions& o, const QString& with) {
   if (!pane || o.Text.isEmpty() || pane->isReadOnly()) return 0;
   const QByteArray replacement = with.toUtf8();
   const long length = Send(pane, QsciScintillaBase::SCI_GETLENGTH);
@@ -116,8 +113,7 @@ int ReplaceAllInPane(QsciScintilla* pane, const SearchOptions& o, const QString&
     kept = end;
   }
 
-  std::optional<TTextPane::Command> command;
-  if (auto* textPane = qobject_cast<TTextPane*>(pane)) command.emplace(textPane);
+  const TTextPane::Command command(pane);
   pane->beginUndoAction();
   Send(pane, QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(first), last);
   pane->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(out.size()), out.data());
@@ -171,7 +167,7 @@ TFindDialog::TFindDialog(QWidget* parent, bool withReplace) : QDialog(parent) {
   layout->addWidget(buttons);
 }
 
-void TFindDialog::Start(QsciScintilla* pane, const QString& text, bool fromStart) {
+void TFindDialog::Start(TTextPane* pane, const QString& text, bool fromStart) {
   pane_ = pane;
   fromStart_ = fromStart;
   if (!text.isEmpty()) FindEdit->setText(text);
@@ -202,8 +198,7 @@ void TFindDialog::Replace() {
   const SearchOptions o = Options();
   if (o.Text.isEmpty() || !pane_) return;
   if (!pane_->isReadOnly() && SelectionMatches(pane_, o)) {
-    std::optional<TTextPane::Command> command;
-    if (auto* textPane = qobject_cast<TTextPane*>(pane_.data())) command.emplace(textPane);
+    const TTextPane::Command command(pane_);
     pane_->replaceSelectedText(ReplaceEdit->text());
   }
   FindNext();

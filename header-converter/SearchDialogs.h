@@ -7,6 +7,8 @@
 #include <QString>
 #include <Qsci/qsciscintilla.h>
 
+#include "TextPane.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -25,7 +27,7 @@ struct SearchOptions {
 bool FindInPane(QsciScintilla* pane, const SearchOptions& o, bool fromStart = false);
 
 // Replaces every occurrence in the pane in one undo step; the number replaced.
-int ReplaceAllInPane(QsciScintilla* pane, const SearchOptions& o, const QString& with);
+int ReplaceAllInPane(TTextPane* pane, const SearchOptions& o, const QString& with);
 
 // Find: "Find what", match case, whole word, up or down; Find Next searches
 // the pane the dialog was opened for.
@@ -37,9 +39,9 @@ class TFindDialog : public QDialog {
 
   // Opens (or brings forward) the dialog for pane; with fromStart the first
   // Find Next begins at the start of the text.
-  void Start(QsciScintilla* pane, const QString& text, bool fromStart);
+  void Start(TTextPane* pane, const QString& text, bool fromStart);
   SearchOptions Options() const;
-  QsciScintilla* Pane() const { return pane_; }
+  TTextPane* Pane() const { return pane_; }
 
   QLineEdit* FindEdit;
   QLineEdit* ReplaceEdit = nullptr;  // the Replace dialog only
@@ -63,6 +65,6 @@ class TFindDialog : public QDialog {
   void ReplaceAll();
 
  private:
-  QPointer<QsciScintilla> pane_;
+  QPointer<TTextPane> pane_;
   bool fromStart_ = false;
 };

@@ -21,7 +21,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -413,14 +412,11 @@ QString TMainForm::chooseFile(QFileDialog* dialog) {
 // way leaves the pane as it was.
 void TMainForm::loadFile(TSyntaxMemo* memo, const QString& fileName) {
   const std::string name = LocalName(fileName);
-  try {
-    const PaneText text = DecodeFileText(ReadFileBytes(name), name);
-    memo->LoadFileText(text.utf8, text.form, fileName);
-  } catch (const std::bad_alloc&) {
+  if (!FitsInMemory([&] {
+        const PaneText text = DecodeFileText(ReadFileBytes(name), name);
+        memo->LoadFileText(text.utf8, text.form, fileName);
+      }))
     throw std::runtime_error("File '" + name + "' is too large to open: there is not enough memory for its text");
-  } catch (const std::length_error&) {
-    throw std::runtime_error("File '" + name + "' is too large to open: there is not enough memory for its text");
-  }
 }
 
 // A pane read from a single-byte file is saved as one while its text fits;

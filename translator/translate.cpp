@@ -9,6 +9,7 @@
 #include "KsExcept.h"
 #include "KsLexU.h"
 #include "KsYaccU.h"
+#include "filebytes.h"
 #include "textlines.h"
 
 std::string ProgramDir;
@@ -19,8 +20,6 @@ std::unique_ptr<KsLex> CurrentLexer;
 std::unique_ptr<CYaccClass> CurrentParser;
 
 namespace {
-
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The C token set's expression list for the inside of a block comment.
 constexpr int32_t BlockCommentList = 1;

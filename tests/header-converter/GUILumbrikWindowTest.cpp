@@ -1419,7 +1419,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
     if (pick(8) == 0) bytes += "\x1A";
     const std::string what = "case " + std::to_string(n) + ": " + ::testing::PrintToString(bytes);
     WriteBytes(file, bytes);
-    const LumbPaneText loaded = PaneTextOf(bytes, file);
+    const PaneText loaded = PaneTextOf(bytes, file);
     const bool latin1 = loaded.form.latin1;
     pane->Load(loaded, file);
     origin.resize(static_cast<std::size_t>(pane->lines()));
@@ -1527,7 +1527,7 @@ TEST_F(Window, RandomKeysChangeOnlyWhatTheyTypeAndSaveWritesWhatThePaneShows) {
     // Loaded again, the file shows the pane's text. A single-byte file
     // whose bytes came out valid UTF-8 reads as UTF-8: its single-byte
     // reading is the one to compare.
-    LumbPaneText reread = PaneTextOf(saved, file);
+    PaneText reread = PaneTextOf(saved, file);
     EXPECT_EQ(reread.form.latin1, latin1 && !beyondLatin1 && !IsUtf8(saved)) << what;
     if (latin1 && !beyondLatin1) reread = PaneTextOf(Latin1ToUtf8(saved), file);
     if (reread.utf8 != shown) {
@@ -2025,7 +2025,7 @@ TEST_F(Window, EveryCommandOfTheKeyMapAndReplaceAllKeepLineEndsApart) {
       bytes = latin1;
     }
     if (f % 4 == 2) bytes.insert(0, "\xEF\xBB\xBF");
-    const LumbPaneText loaded = PaneTextOf(bytes, "u.pas");
+    const PaneText loaded = PaneTextOf(bytes, "u.pas");
     pane->Load(loaded, "u.pas");
     std::string steps = "unit " + ::testing::PrintToString(bytes) + "\n";
     for (int k = 0; k < 25; ++k) {
